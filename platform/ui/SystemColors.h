@@ -1,0 +1,18 @@
+#pragma once
+// The platform's named system colours, in their DARK appearance values. One
+// table (SystemColors.cpp); add a name there when a view needs it.
+
+#include "platform/ui/Color.h"
+
+namespace platform {
+
+enum class SystemColor {
+    Green,
+    Red,
+    Orange,
+    Yellow,
+};
+
+Color systemColor(SystemColor c);
+
+}  // namespace platform

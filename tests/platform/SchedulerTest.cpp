@@ -1,0 +1,58 @@
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::RunLoopMode;
+
+TEST(ManualScheduler, FiresDueTimersInDeadlineOrderAtTheirOwnTime) {
+    auto& s = testenv::clock();
+    std::vector<std::string> log;
+    double t0 = s.now();
+    auto rep = s.scheduleRepeating(2.0, [&] { log.push_back("rep@" + std::to_string(int(s.now() - t0))); });
+    auto once = s.scheduleOnce(3.0, [&] { log.push_back("once@" + std::to_string(int(s.now() - t0))); });
+    s.advance(5.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"rep@2", "once@3", "rep@4"}));
+    EXPECT_FALSE(once->isValid());
+    EXPECT_TRUE(rep->isValid());
+    rep->invalidate();
+    s.advance(10.0);
+    EXPECT_EQ(log.size(), 3u);
+    EXPECT_DOUBLE_EQ(s.now() - t0, 15.0);
+}
+
+TEST(ManualScheduler, DefaultModeTimersWaitOutAModalSession) {
+    auto& s = testenv::clock();
+    int def = 0, common = 0;
+    auto a = s.scheduleRepeating(1.0, [&] { ++def; });
+    auto b = s.scheduleRepeating(1.0, [&] { ++common; }, RunLoopMode::Common);
+    {
+        platform::ModalScope modal;
+        s.advance(3.0);
+    }
+    EXPECT_EQ(def, 0);
+    EXPECT_EQ(common, 3);
+}
+
+TEST(ManualScheduler, HeldBackgroundWorkRunsOnRelease) {
+    auto& s = testenv::clock();
+    s.holdBackground(true);
+    int bg = 0, main = 0;
+    s.asyncBackground([&] {
+        ++bg;
+        s.asyncMain([&] { ++main; });
+    });
+    s.advance(1.0);
+    EXPECT_EQ(bg, 0);
+    EXPECT_EQ(s.pendingBackground(), 1u);
+    EXPECT_EQ(s.releaseBackground(), 1);
+    EXPECT_EQ(bg, 1);
+    EXPECT_EQ(main, 1);
+}
+
+TEST(TestEnv, HomeIsTemporary) {
+    EXPECT_EQ(std::string(std::getenv("HOME")), testenv::home());
+    EXPECT_NE(testenv::home().find("tockwell-test-"), std::string::npos);
+}
