@@ -218,25 +218,30 @@ TEST(SystemStatsFetcher, NothingReadableGivesTheEmptySample) {
 }
 
 #ifndef NDEBUG
+namespace {
+
+// Starts a sample on another thread, and while it waits in its report program
+// starts a second sample of the same fetcher on this one.
+void sampleOneFetcherFromTwoThreads() {
+    std::atomic<bool> inRunner{false}, release{false};
+    monitor::CommandRunner blocking = [&](const std::string&, const std::vector<std::string>&,
+                                          double, const std::optional<std::string>&) {
+        inRunner = true;
+        while (!release) std::this_thread::yield();
+        return std::string();
+    };
+    SystemStatsFetcher fetcher({std::make_shared<FakeHost>(), blocking, std::make_shared<FakeSmc>()});
+    std::thread first([&] { fetcher.fetch(); });
+    while (!inRunner) std::this_thread::yield();
+    fetcher.fetch();
+    release = true;
+    first.join();
+}
+
+}  // namespace
+
 TEST(SystemStatsFetcherDeathTest, TwoThreadsSamplingOneFetcherIsCaughtInDebugBuilds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            std::atomic<bool> inRunner{false}, release{false};
-            auto host = std::make_shared<FakeHost>();
-            monitor::CommandRunner blocking = [&](const std::string&, const std::vector<std::string>&,
-                                                  double, const std::optional<std::string>&) {
-                inRunner = true;
-                while (!release) std::this_thread::yield();
-                return std::string();
-            };
-            SystemStatsFetcher fetcher({host, blocking, std::make_shared<FakeSmc>()});
-            std::thread first([&] { fetcher.fetch(); });
-            while (!inRunner) std::this_thread::yield();
-            fetcher.fetch();  // overlaps the first sample
-            release = true;
-            first.join();
-        },
-        "another sample runs");
+    EXPECT_DEATH(sampleOneFetcherFromTwoThreads(), "another sample runs");
 }
 #endif
