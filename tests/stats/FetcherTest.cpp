@@ -158,6 +158,10 @@ TEST(SystemStatsFetcher, MemoryAndDiskFigures) {
     EXPECT_EQ(s.diskTotal, 1000u * 4096);
     EXPECT_EQ(s.diskUsed, 750u * 4096);
 
+    rig.host->volume = platform::VolumeBlocks{4096, 10, 12};  // more free than total: none used
+    EXPECT_EQ(rig.fetcher.fetch().diskUsed, 0u);
+    rig.host->volume = platform::VolumeBlocks{4096, 1000, 250};
+
     rig.host->physical.reset();  // memory size unreadable: total 0, usage 0
     s = rig.fetcher.fetch();
     EXPECT_EQ(s.memUsed, 320u * 16384);
