@@ -23,8 +23,4 @@ using CommandRunner = std::function<std::string(const std::string& path,
                                                 const std::optional<std::string>& cwd)>;
 void setCommandRunner(CommandRunner runner);
 
-// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool isValidUtf8(const std::string& bytes);
-
 }  // namespace monitor

@@ -49,6 +49,16 @@ inline constexpr std::size_t READ_CHUNK = 65536;
 RunResult run(const std::string& path, const std::vector<std::string>& args,
               const RunOptions& options = {});
 
+// Runs `path` with `args` (standard error discarded) and returns its standard
+// output when it is valid UTF-8; "" when the program cannot be started or its
+// output is not UTF-8. The output is returned as it came (not trimmed).
+std::string runForText(const std::string& path, const std::vector<std::string>& args,
+                       double timeout, const std::optional<std::string>& cwd);
+
+// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool isValidUtf8(const std::string& bytes);
+
 // The numeric id of the user running this process.
 unsigned currentUserId();
 

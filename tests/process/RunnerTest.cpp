@@ -90,7 +90,7 @@ TEST(RunCommand, Utf8ValidatorTable) {
         {"\xE4\xBD", false},                 // truncated
         {"\xE4\x41\xA0", false},             // bad continuation
     };
-    for (const auto& c : cases) EXPECT_EQ(monitor::isValidUtf8(c.bytes), c.valid) << c.bytes;
+    for (const auto& c : cases) EXPECT_EQ(platform::process::isValidUtf8(c.bytes), c.valid) << c.bytes;
 }
 
 TEST(RunCommand, ProgramThatCannotStartGivesEmptyTextAtOnce) {
