@@ -42,7 +42,10 @@ void AppState::recomputeNextCheck(bool fromNow) {
         double day = cal.startOfDay(*start);
         double target = restartTimeOn(day);
         const double now = platform::now();
-        for (int steps = 0; target < now && steps < MAX_SCHEDULE_STEPS; ++steps) {
+        // With an interval of 0 every step lands on the same day again: the
+        // 10000 steps change nothing, so they are not taken.
+        const bool stepsMove = restartIntervalDays != 0;
+        for (int steps = 0; stepsMove && target < now && steps < MAX_SCHEDULE_STEPS; ++steps) {
             const std::optional<double> next = cal.addingDays(day, restartIntervalDays);
             if (!next) break;
             day = *next;

@@ -75,13 +75,31 @@ QDateTime toDateTime(double instant, const QTimeZone& zone) {
 
 double toInstant(const QDateTime& dt) { return static_cast<double>(dt.toMSecsSinceEpoch()) / 1000.0; }
 
-// Wall-clock fields to an instant. Qt places a time inside a daylight-saving
-// gap after the gap and a repeated time at its first occurrence.
+int offsetAt(const QTimeZone& zone, qint64 secs) {
+    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(secs, QTimeZone::utc()));
+}
+
+// Wall-clock fields to an instant. A time that occurs twice (clocks set back)
+// gives its first occurrence; a time skipped by a change (clocks set forward)
+// is read with the offset in force before the change, which lands as far
+// after the gap as it lay inside it (02:30 in a 02:00-03:00 gap gives 03:30).
 std::optional<double> resolve(const QDate& date, const QTime& time, const QTimeZone& zone) {
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    QDateTime dt(date, time, zone);
-    if (!dt.isValid()) return std::nullopt;
-    return toInstant(dt);
+    const QDateTime wallAsUtc(date, time, QTimeZone::utc());
+    if (!wallAsUtc.isValid()) return std::nullopt;
+    const qint64 wall = wallAsUtc.toSecsSinceEpoch();
+    // Offsets a day either side of the wall time: the ones in force around
+    // any single change.
+    const int before = offsetAt(zone, wall - 86400);
+    const int after = offsetAt(zone, wall + 86400);
+    if (before == after) return static_cast<double>(wall - before) + time.msec() / 1000.0;
+    std::optional<qint64> best;
+    for (int offset : {before, after}) {
+        const qint64 candidate = wall - offset;
+        if (offsetAt(zone, candidate) == offset && (!best || candidate < *best)) best = candidate;
+    }
+    const qint64 secs = best ? *best : wall - before;
+    return static_cast<double>(secs) + time.msec() / 1000.0;
 }
 
 }  // namespace

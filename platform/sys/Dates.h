@@ -49,8 +49,9 @@ public:
     LocalDateTime components(double instant) const;
 
     // The instant with these wall-clock fields. A time skipped by a
-    // daylight-saving change resolves to the moment after the gap; a time that
-    // occurs twice gives the first. nullopt for fields out of range.
+    // daylight-saving change lands as far after the gap as it lay inside it
+    // (02:30 in a 02:00-03:00 gap gives 03:30); a time that occurs twice gives
+    // its first occurrence. nullopt for fields out of range.
     std::optional<double> instant(int year, int month, int day, int hour = 0, int minute = 0,
                                   int second = 0) const;
 

@@ -1,42 +1,301 @@
 #include "core/AppState.h"
 #include "core/Paths.h"
+#include "FullState.h"
 #include "platform/sys/Files.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
 
 namespace files = platform::files;
 using core::AppState;
 
 namespace {
 
+const char* const DEFAULT_TEXT =
+    R"({"enabled":false,"restartIntervalDays":14,"restartHour":12,"restartMinute":0,)"
+    R"("accentColorHex":"#34C759","displaySleepMinutes":-1})";
+
 void makeWorkDir() { ASSERT_TRUE(files::createDirectories(core::WORK_DIR())); }
+
+void writeStateFile(const std::string& text) {
+    makeWorkDir();
+    ASSERT_TRUE(files::writeAtomic(core::STATE_PATH(), text));
+}
+
+std::string stateFile() { return files::read(core::STATE_PATH()).value_or("<none>"); }
+
+// A distinctive in-memory value, to show that a rejected file changes nothing.
+AppState sentinel() {
+    AppState s = testdata::fullState();
+    s.restartIntervalDays = 77;
+    return s;
+}
 
 }  // namespace
 
 TEST(StateFile, DefaultsSaveExactlySixMembers) {
     makeWorkDir();
     AppState().save();
-    EXPECT_EQ(files::read(core::STATE_PATH()).value_or(""),
-              R"({"enabled":false,"restartIntervalDays":14,"restartHour":12,"restartMinute":0,)"
-              R"("accentColorHex":"#34C759","displaySleepMinutes":-1})");
+    EXPECT_EQ(stateFile(), DEFAULT_TEXT);
 }
 
-TEST(StateFile, SaveWithoutWorkFolderWritesNothing) {
-    AppState().save();
-    EXPECT_FALSE(files::exists(core::WORK_DIR()));
+TEST(StateFile, SixMemberFileReadsAsDefaultApartFromThem) {
+    writeStateFile(R"({"displaySleepMinutes":5,"accentColorHex":"#FF9500","restartMinute":30,)"
+                   R"("restartHour":4,"restartIntervalDays":7,"enabled":true})");
+    AppState s = sentinel();
+    s.reload();
+    AppState expected;
+    expected.enabled = true;
+    expected.restartIntervalDays = 7;
+    expected.restartHour = 4;
+    expected.restartMinute = 30;
+    expected.accentColorHex = "#FF9500";
+    expected.displaySleepMinutes = 5;
+    EXPECT_EQ(s, expected);
 }
 
-TEST(StateFile, ReloadReadsBackWhatWasSaved) {
+TEST(StateFile, EveryFieldRoundTripsInDeclarationOrder) {
+    makeWorkDir();
+    const AppState full = testdata::fullState();
+    full.save();
+    AppState back;
+    back.reload();
+    EXPECT_EQ(back, full);
+
+    const auto obj = nlohmann::ordered_json::parse(stateFile());
+    ASSERT_EQ(obj.size(), static_cast<size_t>(AppState::FIELD_COUNT));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : obj.items()) keys.push_back(key);
+    EXPECT_EQ(keys.front(), "enabled");
+    EXPECT_EQ(keys[8], "nextRestartTarget");
+    EXPECT_EQ(keys[18], "displaySleepMinutes");
+    EXPECT_EQ(keys.back(), "alarmSubColorHex");
+
+    const std::string text = stateFile();
+    EXPECT_EQ(text.find('\n'), std::string::npos) << "compact";
+    EXPECT_EQ(text.find("\": "), std::string::npos) << "compact";
+    EXPECT_EQ(text.find(", \""), std::string::npos) << "compact";
+    EXPECT_NE(text.find(R"("alarmMessage":"该休息了 ☕️")"), std::string::npos) << "UTF-8 kept as is";
+    EXPECT_NE(text.find(R"("lastRestartBlockedReason":"Keynote \"未保存\"\n\t\\")"), std::string::npos);
+    EXPECT_NE(text.find(R"("scheduleEnd":"")"), std::string::npos) << "empty text is written";
+    EXPECT_NE(text.find(R"("countdownAnchor":"2026-11-20T09:12:13.5Z")"), std::string::npos)
+        << "an unparsable instant text is kept";
+    EXPECT_EQ(text.back(), '}');
+}
+
+TEST(StateFile, RealsInShortestFormWholeValuesWithoutFraction) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {6, "6"},         {-1, "-1"},       {0, "0"},
+        {0.1, "0.1"},     {-3.5, "-3.5"},   {1.0 / 3.0, "0.3333333333333333"},
+        {16.0 / 9.0, "1.7777777777777777"}, {123456789012345, "123456789012345"},
+        {1e15, "1e+15"},  {1e20, "1e+20"},  {1e-7, "1e-07"},
+    };
+    makeWorkDir();
+    for (const Case& c : cases) {
+        AppState s;
+        s.alarmVolume = c.value;
+        s.save();
+        EXPECT_NE(stateFile().find(std::string(R"("alarmVolume":)") + c.text + "}"), std::string::npos)
+            << c.value << " in " << stateFile();
+        AppState back;
+        back.reload();
+        EXPECT_EQ(back.alarmVolume, c.value);
+    }
+}
+
+TEST(StateFile, NonFiniteRealWritesNothing) {
+    writeStateFile(DEFAULT_TEXT);
+    for (double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+        AppState s;
+        s.enabled = true;
+        s.countdownElapsed = bad;
+        EXPECT_FALSE(s.encode().has_value());
+        s.save();
+        EXPECT_EQ(stateFile(), DEFAULT_TEXT);
+        s.countdownElapsed.reset();
+        s.alarmBgCrop = std::vector<double>{0, bad, 1, 1};
+        s.save();
+        EXPECT_EQ(stateFile(), DEFAULT_TEXT);
+    }
+}
+
+// Each reading rule, broken once: the whole file is rejected, the value keeps
+// every field (even those the file held) and the file is left as it was.
+TEST(StateFile, RejectedFilesChangeNothing) {
+    const std::string body =
+        R"("enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,)"
+        R"("accentColorHex":"#123456","displaySleepMinutes":1)";
+    const std::string good = "{" + body + "}";
+    const std::string rejects[] = {
+        "",
+        "   ",
+        "[]",
+        "null",
+        "\"{}\"",
+        good + " x",
+        good + "{}",
+        good.substr(0, good.size() / 2),                       // cut short by a concurrent write
+        "{" + body + ",}",
+        "{" + body + "} // note",
+        // a required key missing or null
+        R"({"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":true,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":3,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":3,"restartHour":5,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456"})",
+        R"({"enabled":null,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        // a value of the wrong kind
+        R"({"enabled":1,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":"true","restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":3,"restartHour":12.5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":"3","restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":9223372036854775808,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":1e30,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":123456,"displaySleepMinutes":1})",
+        R"({"enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":[1]})",
+        "{" + body + R"(,"countdownActive":"yes"})",
+        "{" + body + R"(,"countdownPaused":0})",
+        "{" + body + R"(,"alarmVolume":"loud"})",
+        "{" + body + R"(,"alarmVolume":true})",
+        "{" + body + R"(,"displaySleepOriginal":10.5})",
+        "{" + body + R"(,"alarmBgMode":"1"})",
+        "{" + body + R"(,"alarmMessage":42})",
+        "{" + body + R"(,"nextRestartTarget":{}})",
+        "{" + body + R"(,"menuMetrics":"cpu"})",
+        "{" + body + R"(,"menuMetrics":["cpu",1]})",
+        "{" + body + R"(,"menuMetrics":["cpu",null]})",
+        "{" + body + R"(,"alarmBgCrop":[0,0,"1",1]})",
+        "{" + body + R"(,"alarmBgCrop":{"x":0}})",
+        "{" + body + R"(,"alarmSound":"\xff"})",                // not UTF-8
+    };
+    for (const std::string& text : rejects) {
+        writeStateFile(text);
+        AppState s = sentinel();
+        s.reload();
+        EXPECT_EQ(s, sentinel()) << text;
+        EXPECT_EQ(stateFile(), text);
+        EXPECT_FALSE(AppState::decode(text).has_value()) << text;
+    }
+    // The good file itself is taken.
+    writeStateFile(good);
+    AppState s = sentinel();
+    s.reload();
+    EXPECT_EQ(s.restartIntervalDays, 3);
+    EXPECT_FALSE(s.alarmVolume.has_value());
+}
+
+TEST(StateFile, LenientWhereTheRulesAllow) {
+    // Nulls read as absent, whole reals count as integers, unknown keys are
+    // ignored (and dropped at the next save), white space around is fine.
+    writeStateFile(
+        "\n {\"future\":{\"a\":[1,2]},\"alarmVolume\":null,\"menuMetrics\":null,\"enabled\":false,"
+        "\"restartIntervalDays\":14.0,\"restartHour\":1.2e1,\"restartMinute\":-0,\"accentColorHex\":\"\","
+        "\"displaySleepMinutes\":-1,\"alarmBgMode\":1E0,\"alarmTextSize\":12,\"alarmBgCrop\":[],"
+        "\"displaySleepOriginal\":9223372036854775807} \t\r\n");
+    AppState s = sentinel();
+    s.reload();
+    AppState expected;
+    expected.accentColorHex = "";
+    expected.alarmBgMode = 1;
+    expected.alarmTextSize = 12;
+    expected.alarmBgCrop = std::vector<double>{};
+    expected.displaySleepOriginal = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(s, expected);
+    // Values out of any sensible range are taken over unchanged.
+    writeStateFile(R"({"enabled":true,"restartIntervalDays":0,"restartHour":25,"restartMinute":-7,)"
+                   R"("accentColorHex":"x","displaySleepMinutes":-99,"alarmVolume":3})");
+    s.reload();
+    EXPECT_EQ(s.restartIntervalDays, 0);
+    EXPECT_EQ(s.restartHour, 25);
+    EXPECT_EQ(s.restartMinute, -7);
+    EXPECT_EQ(s.alarmVolume, 3.0);
+
+    s.save();
+    EXPECT_EQ(stateFile().find("future"), std::string::npos);
+}
+
+TEST(StateFile, MidnightWithoutTargetReadsAsNoon) {
+    struct Case {
+        int hour, minute;
+        bool target;
+        int expectedHour, expectedMinute;
+    } cases[] = {
+        {0, 0, false, 12, 0},
+        {0, 0, true, 0, 0},
+        {0, 30, false, 0, 30},
+        {12, 0, false, 12, 0},
+        {23, 0, false, 23, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = R"({"enabled":false,"restartIntervalDays":14,"restartHour":)" +
+                           std::to_string(c.hour) + R"(,"restartMinute":)" + std::to_string(c.minute) +
+                           R"(,"accentColorHex":"#34C759","displaySleepMinutes":-1)";
+        // Even a target that does not parse counts as present.
+        if (c.target) text += R"(,"nextRestartTarget":"2026-12-15T16:00:00.000Z")";
+        text += "}";
+        writeStateFile(text);
+        AppState s;
+        s.reload();
+        EXPECT_EQ(s.restartHour, c.expectedHour) << text;
+        EXPECT_EQ(s.restartMinute, c.expectedMinute) << text;
+        EXPECT_EQ(stateFile(), text) << "reload never writes";
+        // The rule belongs to reading the file, not to decoding text.
+        EXPECT_EQ(AppState::decode(text)->restartHour, c.hour);
+    }
+}
+
+TEST(StateFile, EnsureCreatesOnlyAMissingFile) {
+    // Missing: created with the defaults.
     makeWorkDir();
     AppState s;
-    s.enabled = true;
-    s.restartIntervalDays = 7;
-    s.alarmVolume = 0.25;
-    s.menuMetrics = std::vector<std::string>{"cpu", "net"};
-    s.alarmBgCrop = std::vector<double>{0, 0.125, 1, 0.5};
+    s.ensure();
+    EXPECT_EQ(s, AppState());
+    EXPECT_EQ(stateFile(), DEFAULT_TEXT);
+
+    // Present and rejected: left untouched, the value stays the default.
+    writeStateFile("{broken");
+    AppState t;
+    t.ensure();
+    EXPECT_EQ(t, AppState());
+    EXPECT_EQ(stateFile(), "{broken");
+
+    // Present and good: read, not rewritten.
+    const std::string text = R"({"displaySleepMinutes":-1,"enabled":true,"restartIntervalDays":5,)"
+                             R"("restartHour":0,"restartMinute":0,"accentColorHex":"#FF9500"})";
+    writeStateFile(text);
+    AppState u;
+    u.ensure();
+    EXPECT_TRUE(u.enabled);
+    EXPECT_EQ(u.restartHour, 12);
+    EXPECT_EQ(stateFile(), text);
+}
+
+TEST(StateFile, SaveReplacesTheFileAtomicallyAndFailsSilently) {
+    // No work folder: nothing is created.
+    AppState().save();
+    EXPECT_FALSE(files::exists(core::WORK_DIR()));
+
+    // An existing, longer file is replaced whole; no temporary file is left.
+    writeStateFile(std::string(4096, ' ') + "{}");
+    AppState().save();
+    EXPECT_EQ(stateFile(), DEFAULT_TEXT);
+    EXPECT_EQ(files::list(core::WORK_DIR()), std::vector<std::string>{"auto_restart_state.json"});
+
+    // The path taken by a folder: the save fails quietly and leaves it alone.
+    ASSERT_TRUE(files::remove(core::STATE_PATH()));
+    ASSERT_TRUE(files::createDirectories(core::STATE_PATH()));
+    AppState s = sentinel();
     s.save();
-    AppState r;
-    r.reload();
-    EXPECT_EQ(r, s);
+    s.reload();
+    EXPECT_EQ(s, sentinel());
+    EXPECT_TRUE(files::isDirectory(core::STATE_PATH()));
+    EXPECT_EQ(files::list(core::WORK_DIR()), std::vector<std::string>{"auto_restart_state.json"});
 }
