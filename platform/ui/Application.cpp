@@ -3,23 +3,191 @@
 #include "platform/sys/Scheduler.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    char c = 1;
+    if (gSignalPipe[1] >= 0) {
+        ssize_t n = ::write(gSignalPipe[1], &c, 1);
+        (void)n;
+    }
+}
+
+// SIGTERM / SIGINT end the application through terminate(), so the delegate
+// hears applicationWillTerminate as it does for a quit from the system.
+void installQuitSignals(QObject* parent) {
+    if (::pipe(gSignalPipe) != 0) return;
+    ::fcntl(gSignalPipe[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(gSignalPipe[1], F_SETFD, FD_CLOEXEC);
+    ::fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char buf[16];
+        ssize_t n = ::read(gSignalPipe[0], buf, sizeof buf);
+        (void)n;
+        Application::shared().terminate();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
+
+Application& Application::shared() {
+    static Application app;
+    return app;
+}
+
+void Application::setDelegate(std::weak_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+
+std::shared_ptr<ApplicationDelegate> Application::delegate() const { return delegate_.lock(); }
+
+void Application::activate(bool) {
+    ++activations_;
+    if (QApplication::instance()) {
+        // The most recently active of our visible windows takes the focus.
+        QWidget* target = QApplication::activeWindow();
+        if (!target) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && !w->testAttribute(Qt::WA_ShowWithoutActivating) &&
+                    !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+                    target = w;
+            }
+        }
+        if (target) {
+            target->raise();
+            target->activateWindow();
+        }
+    }
+    setActive(true);
+}
+
+void Application::deactivate() { setActive(false); }
+
+void Application::setActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    if (auto d = delegate()) {
+        if (active) d->applicationDidBecomeActive();
+        else d->applicationDidResignActive();
+    }
+    // Copy: an observer may add or remove observers.
+    auto observers = observers_;
+    for (auto& [id, fn] : observers) {
+        bool stillThere = std::any_of(observers_.begin(), observers_.end(), [&](auto& o) { return o.first == id; });
+        if (stillThere && fn) fn(active);
+    }
+}
+
+int Application::addActivationObserver(std::function<void(bool)> fn) {
+    int id = nextObserver_++;
+    observers_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Application::removeActivationObserver(int id) {
+    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [&](auto& o) { return o.first == id; }),
+                     observers_.end());
+}
+
+void Application::finishLaunching() {
+    if (auto d = delegate()) d->applicationDidFinishLaunching();
+}
+
+void Application::terminate() {
+    if (!willTerminateSent_) {
+        willTerminateSent_ = true;
+        if (auto d = delegate()) d->applicationWillTerminate();
+    }
+    terminated_ = true;
+    if (terminateHandler_) {
+        terminateHandler_();
+        return;
+    }
+    if (loopRunning_ && QCoreApplication::instance()) QCoreApplication::exit(0);
+}
+
+void Application::setTerminateHandler(std::function<void()> handler) { terminateHandler_ = std::move(handler); }
+
+void Application::lastWindowClosed() {
+    auto d = delegate();
+    if (d && d->applicationShouldTerminateAfterLastWindowClosed()) terminate();
+}
+
+void Application::beep() {
+    ++beeps_;
+    if (QApplication::instance() && QGuiApplication::platformName() != QLatin1String("offscreen")) QApplication::beep();
+}
+
+bool Application::sendAction(const std::function<void()>& action) const {
+    if (!action) return false;
+    action();
+    return true;
+}
+
+void Application::resetForTesting() {
+    delegate_.reset();
+    active_ = false;
+    activations_ = 0;
+    beeps_ = 0;
+    terminated_ = false;
+    willTerminateSent_ = false;
+    terminateHandler_ = nullptr;
+    policy_ = ActivationPolicy::Regular;
+}
 
 int runApplication(int argc, char** argv, std::function<void()> didFinishLaunching) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland) && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    // A menu-bar helper never quits because its last window closed.
+    QApplication qtApp(argc, argv);
+    // A menu-bar helper never quits because its last window closed; the
+    // delegate is asked instead (Application::lastWindowClosed).
     QApplication::setQuitOnLastWindowClosed(false);
     setScheduler(makeRealScheduler());
-    if (didFinishLaunching) QTimer::singleShot(0, [fn = std::move(didFinishLaunching)] { fn(); });
-    return app.exec();
+    installQuitSignals(&qtApp);
+
+    Application& app = Application::shared();
+    QObject::connect(&qtApp, &QGuiApplication::applicationStateChanged, [&app](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive) app.setActive(true);
+        else if (s == Qt::ApplicationInactive) app.setActive(false);
+    });
+    QObject::connect(&qtApp, &QGuiApplication::lastWindowClosed, [&app] { app.lastWindowClosed(); });
+    // A session end (log-out) ends the loop without terminate(): tell the delegate too.
+    QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, [&app] {
+        if (!app.willTerminateSent_) {
+            app.willTerminateSent_ = true;
+            if (auto d = app.delegate()) d->applicationWillTerminate();
+        }
+    });
+    QTimer::singleShot(0, [&app, fn = std::move(didFinishLaunching)] {
+        if (fn) fn();
+        app.finishLaunching();
+    });
+    app.loopRunning_ = true;
+    int rc = qtApp.exec();
+    app.loopRunning_ = false;
+    return rc;
 }
 
 }  // namespace platform
