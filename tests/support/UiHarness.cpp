@@ -1,0 +1,166 @@
+#include "support/UiHarness.h"
+
+#include "platform/ui/Image.h"
+#include "platform/ui/QtBridge.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+QT_BEGIN_NAMESPACE
+// Exported by QtGui for test drivers: delivers a mouse event synchronously
+// through the window system layer.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+QT_END_NAMESPACE
+
+using platform::MouseButton;
+using platform::Point;
+using platform::View;
+
+namespace uitest {
+
+namespace {
+
+Qt::MouseButtons gButtons;
+int gTimestamp = 1000;
+
+Qt::MouseButton qtButton(MouseButton b) {
+    switch (b) {
+        case MouseButton::Left: return Qt::LeftButton;
+        case MouseButton::Right: return Qt::RightButton;
+        case MouseButton::Other: return Qt::MiddleButton;
+    }
+    return Qt::LeftButton;
+}
+
+QWidget* topWidget(View& v) {
+    QWidget* w = v.qtWidget();
+    return w ? w->window() : nullptr;
+}
+
+// The window and the window-local Qt position of a point of `v`.
+QWindow* locate(View& v, Point p, QPointF& local, QPointF& global) {
+    host(v);
+    QWidget* w = v.qtWidget();
+    QWidget* top = topWidget(v);
+    if (!w || !top) return nullptr;
+    QPointF inWidget(p.x, w->height() - p.y);
+    local = w->mapTo(top, inWidget);
+    global = top->mapToGlobal(local);
+    return top->windowHandle();
+}
+
+void send(View& v, Point p, QEvent::Type type, Qt::MouseButton button) {
+    QPointF local, global;
+    QWindow* win = locate(v, p, local, global);
+    if (!win) return;
+    gTimestamp += 5;
+    qt_handleMouseEvent(win, local, global, gButtons, button, type, Qt::NoModifier, gTimestamp);
+    processEvents();
+}
+
+}  // namespace
+
+void processEvents() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void host(View& v) {
+    QWidget* top = topWidget(v);
+    if (!top) return;
+    if (!top->isVisible()) {
+        top->show();
+        processEvents();
+    }
+}
+
+void mouseDown(View& v, Point p, MouseButton b) {
+    gButtons |= qtButton(b);
+    send(v, p, QEvent::MouseButtonPress, qtButton(b));
+}
+
+void mouseUp(View& v, Point p, MouseButton b) {
+    gButtons &= ~Qt::MouseButtons(qtButton(b));
+    send(v, p, QEvent::MouseButtonRelease, qtButton(b));
+}
+
+void mouseMove(View& v, Point p) { send(v, p, QEvent::MouseMove, Qt::NoButton); }
+
+void click(View& v, Point p, MouseButton b) {
+    mouseMove(v, p);
+    mouseDown(v, p, b);
+    mouseUp(v, p, b);
+    // Far enough in time that the next click starts a new count.
+    gTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
+}
+
+void doubleClick(View& v, Point p) {
+    mouseMove(v, p);
+    mouseDown(v, p);
+    mouseUp(v, p);
+    mouseDown(v, p);
+    mouseUp(v, p);
+    gTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
+}
+
+void drag(View& v, Point from, Point to, int steps) {
+    mouseMove(v, from);
+    mouseDown(v, from);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) {
+        double t = double(i) / steps;
+        mouseMove(v, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    mouseUp(v, to);
+    gTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
+}
+
+void scroll(View& v, Point p, double dx, double dy, bool precise) {
+    host(v);
+    // Wheel events go straight to the widget under the point; Qt passes an
+    // ignored one on to the parents.
+    View* root = v.rootView();
+    Point inRoot = v.convertTo(p, root);
+    View* target = root->hitTest(Point{inRoot.x + root->frame().x(), inRoot.y + root->frame().y()});
+    if (!target) target = &v;
+    Point tp = v.convertTo(p, target);
+    QWidget* w = target->qtWidget();
+    if (!w) return;
+    QPointF pos(tp.x, w->height() - tp.y);
+    QPointF global = w->mapToGlobal(pos);
+    QPoint pixel = precise ? QPoint(int(std::lround(dx)), int(std::lround(dy))) : QPoint();
+    QPoint angle = precise ? QPoint(int(std::lround(dx * 12)), int(std::lround(dy * 12)))
+                           : QPoint(int(std::lround(dx * 120)), int(std::lround(dy * 120)));
+    QWheelEvent ev(pos, global, pixel, angle, gButtons, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &ev);
+    processEvents();
+}
+
+void moveAway(View& v) {
+    QPointF local, global;
+    QWindow* win = locate(v, {-10000, -10000}, local, global);
+    if (!win) return;
+    gTimestamp += 5;
+    // Leaving the window: Qt sends Leave to everything under the pointer.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(win, &leave);
+    processEvents();
+}
+
+std::string snapshot(View& v, const std::string& name) {
+    processEvents();
+    platform::Image img = v.snapshot();
+    std::string path = testenv::snapshotDir() + "/" + name + ".png";
+    return img.writePng(path) ? path : std::string();
+}
+
+}  // namespace uitest
