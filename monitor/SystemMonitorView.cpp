@@ -6,6 +6,7 @@
 #include "platform/sys/Notifications.h"
 #include "platform/sys/Workspace.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Fields.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/SystemColors.h"
@@ -23,9 +24,12 @@ namespace {
 
 template <class... Args>
 std::string format(const char* fmt, Args... args) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
+    const int n = std::snprintf(nullptr, 0, fmt, args...);
+    if (n <= 0) return {};
+    std::string out(size_t(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), fmt, args...);
+    out.resize(size_t(n));
+    return out;
 }
 
 constexpr double GIB = 1073741824.0;  // 2^30
@@ -268,8 +272,7 @@ std::shared_ptr<platform::View> makeLayerView(const Rect& frame, double radius, 
 // A label (non-editable, no bezel, no background) with a font and a colour.
 std::shared_ptr<platform::TextField> makeLabel(const std::string& text, const Rect& frame, const Font& font,
                                                const Color& color) {
-    auto label = platform::TextField::label(text);
-    label->setFrame(frame);
+    auto label = platform::TextField::label(text, frame);
     label->setFont(font);
     label->setTextColor(color);
     return label;
@@ -309,7 +312,7 @@ void SystemMonitorView::build() {
     statusDot = makeLayerView(layout.dot, 5, MONITOR_GREEN);
     statusPill->addSubview(statusDot);
     statusText = makeLabel("系统状态：正常", layout.statusText, Font::system(11, FontWeight::Semibold), MONITOR_GREEN);
-    statusText->setWraps(false);
+    statusText->setLineBreakMode(platform::LineBreakMode::Clipping);  // one line, no wrapping
     statusPill->addSubview(statusText);
     addSubview(statusPill);
 
@@ -344,11 +347,8 @@ void SystemMonitorView::build() {
         click->setTitle("");
         click->setTransparent(true);
         click->setTag(i);
-        std::weak_ptr<platform::Button> weakButton = click;
-        click->setAction([weak, weakButton] {
-            auto self = weak.lock();
-            auto button = weakButton.lock();
-            if (self && button) self->metricCellClicked(*button);
+        click->setAction([weak](platform::Control& sender) {
+            if (auto self = weak.lock()) self->metricCellClicked(sender);
         });
         cell->addSubview(click);
         addSubview(cell);

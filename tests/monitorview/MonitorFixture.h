@@ -10,7 +10,7 @@
 #include "platform/sys/Notifications.h"
 #include "platform/sys/Workspace.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Controls.h"
+#include "platform/ui/Fields.h"
 #include "stats/Fakes.h"
 #include "support/TestEnv.h"
 

@@ -3,6 +3,8 @@
 
 #include "MonitorFixture.h"
 
+#include "support/UiHarness.h"
+
 
 using namespace monitortest;
 using monitor::SystemMonitorView;
@@ -183,6 +185,16 @@ TEST_F(RefreshTimer, TheTimerHoldsTheViewWeakly) {
     EXPECT_EQ(samples(), 1);
 }
 
+// Counts administrator runs and reports a cancelled dialog.
+class FakeAdminCounter : public platform::admin::AdminExecutor {
+public:
+    int runs = 0;
+    platform::admin::AdminResult run(const std::string&) override {
+        ++runs;
+        return {platform::admin::AdminOutcome::Cancelled, ""};
+    }
+};
+
 // ---- Pinning ---------------------------------------------------------------------
 
 class Pinning : public MonitorTest {
@@ -229,6 +241,30 @@ TEST_F(Pinning, CanonicalOrderSavedAndAbsentWhenEmpty) {
     EXPECT_EQ(text->find("menuMetrics"), std::string::npos);
     EXPECT_EQ(view->metricCells[0]->borderWidth(), 0);
     EXPECT_EQ(delegate->repaints, 4);
+}
+
+TEST_F(Pinning, ClicksOnTheCellsAndButtonsReachTheirActions) {
+    auto admin = std::make_shared<FakeAdminCounter>();
+    platform::admin::setAdminExecutor(admin);
+    platform::RecordingOpener opener;
+    platform::Workspace::shared().setOpener(opener.opener());
+    platform::Workspace::shared().setFileExists([](const std::string&) { return true; });
+
+    uitest::host(*view);
+    // A click anywhere on the network cell (here on its title) pins it.
+    const auto& net = view->metricCells[3]->frame();
+    uitest::click(*view, {net.x() + 10, net.maxY() - 6});
+    EXPECT_EQ(controller->state.menuMetrics, std::vector<std::string>{"net"});
+    EXPECT_EQ(delegate->repaints, 1);
+
+    const auto& subs = view->subviews();
+    uitest::click(*view, subs[11]->frame().center());  // 刷新
+    testenv::clock().runPending();
+    EXPECT_EQ(samples(), 1);
+    uitest::click(*view, subs[10]->frame().center());  // 清除内存
+    EXPECT_EQ(admin->runs, 1);
+    uitest::click(*view, subs[9]->frame().center());  // 磁盘管理
+    EXPECT_EQ(opener.opened.size(), 1u);
 }
 
 TEST_F(Pinning, UnknownKeysAndRepeatsDropOut) {

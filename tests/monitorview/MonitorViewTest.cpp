@@ -153,6 +153,44 @@ TEST_F(MonitorBuild, FramesFollowTheLayoutInBothWidths) {
     }
 }
 
+TEST_F(MonitorBuild, ControlsAndTheirLook) {
+    auto view = makeView();
+    view->build();
+    const auto& subs = view->subviews();
+    ASSERT_EQ(subs.size(), 12u);
+    auto symbol = std::dynamic_pointer_cast<platform::ImageView>(subs[1]);
+    ASSERT_TRUE(symbol);
+    EXPECT_FALSE(symbol->image().isNull());
+    EXPECT_EQ(symbol->imageScaling(), platform::ImageScaling::ProportionallyUpOrDown);
+    EXPECT_EQ(symbol->contentTintColor(), platform::systemColor(platform::SystemColor::TertiaryLabel));
+    auto hint = std::dynamic_pointer_cast<platform::TextField>(subs[2]);
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->stringValue(), "点指标可显示到菜单栏（再点取消）");
+    EXPECT_EQ(hint->font().pointSize(), 10);
+    auto separator = std::dynamic_pointer_cast<platform::Box>(subs[7]);
+    ASSERT_TRUE(separator);
+    EXPECT_EQ(separator->boxType(), platform::BoxType::Separator);
+    EXPECT_EQ(view->refreshLabel->textColor(), platform::systemColor(platform::SystemColor::SecondaryLabel));
+    EXPECT_EQ(view->statusText->font().weight(), platform::FontWeight::Semibold);
+    EXPECT_EQ(view->statusText->font().pointSize(), 11);
+    EXPECT_TRUE(view->labels[0]->font().hasMonospacedDigits());
+    EXPECT_EQ(view->labels[0]->alignment(), platform::TextAlignment::Right);
+    const char* titles[] = {"磁盘管理", "清除内存", "刷新"};
+    for (size_t k = 0; k < 3; ++k) {
+        auto button = std::dynamic_pointer_cast<platform::Button>(subs[9 + k]);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->title(), titles[k]);
+        EXPECT_EQ(button->bezelStyle(), platform::BezelStyle::Rounded);
+        EXPECT_EQ(button->controlSize(), platform::ControlSize::Small);
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        auto click = std::dynamic_pointer_cast<platform::Button>(view->metricCells[i]->subviews().back());
+        ASSERT_TRUE(click);
+        EXPECT_TRUE(click->isTransparent());
+        EXPECT_EQ(click->title(), "");
+    }
+}
+
 TEST_F(MonitorBuild, TwiceLeavesOneSetAndPlaceholders) {
     auto view = makeView();
     view->build();
