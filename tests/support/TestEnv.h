@@ -1,7 +1,10 @@
 #pragma once
 // What every test gets from the test main: a temporary HOME (emptied before
 // each test), the offscreen Qt platform, TZ fixed to Asia/Shanghai, and a
-// fresh ManualScheduler installed before each test.
+// fresh ManualScheduler installed before each test. Before each test the
+// application object is reset, and notifications, the workspace opener, sound
+// and administrator commands are replaced by recording or refusing stand-ins
+// (a test installs its own to look at them).
 
 #include "platform/sys/ManualScheduler.h"
 

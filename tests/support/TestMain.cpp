@@ -1,5 +1,11 @@
 #include "support/TestEnv.h"
 
+#include "platform/sys/AdminCommand.h"
+#include "platform/sys/Notifications.h"
+#include "platform/sys/Sound.h"
+#include "platform/sys/Workspace.h"
+#include "platform/ui/Application.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +24,25 @@ std::shared_ptr<platform::ManualScheduler> gClock;
 int gTempCounter = 0;
 const char* const DEFAULT_TZ = "Asia/Shanghai";
 
+// No test reaches the desktop or the administrator: what a test does not
+// replace itself is recorded or refused here.
+class RefusingAdmin : public platform::admin::AdminExecutor {
+public:
+    platform::admin::AdminResult run(const std::string&) override {
+        return {platform::admin::AdminOutcome::Failed, "no administrator commands in tests"};
+    }
+};
+
+void installTestSeams() {
+    platform::Application::shared().resetForTesting();
+    platform::NotificationCenter::current().setSink(
+        std::make_shared<platform::RecordingNotificationSink>());
+    platform::Workspace::shared().setOpener([](const std::string&) { return true; });
+    platform::Workspace::shared().setFileExists({});
+    platform::setSoundBackend(std::make_shared<platform::FakeSoundBackend>());
+    platform::admin::setAdminExecutor(std::make_shared<RefusingAdmin>());
+}
+
 void applyTz(const std::string& tz) {
     ::setenv("TZ", tz.c_str(), 1);
     ::tzset();
@@ -30,6 +55,7 @@ class PerTestReset : public ::testing::EmptyTestEventListener {
         applyTz(DEFAULT_TZ);
         gClock = std::make_shared<platform::ManualScheduler>();
         platform::setScheduler(gClock);
+        installTestSeams();
     }
     void OnTestEnd(const ::testing::TestInfo&) override { applyTz(DEFAULT_TZ); }
 };
