@@ -4,12 +4,14 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/DrawContext.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/View.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
@@ -43,6 +45,12 @@ Point screenFromQt(const QPointF& global);
 QPointF qtFromScreen(Point p);
 Rect screenRectFromQt(const QRectF& global);
 QRectF qtRectFromScreen(const Rect& r);
+
+// ---- fonts -------------------------------------------------------------------
+// The Qt font for one of ours (families with CJK and emoji fallback, size in
+// our points whatever the DPI).
+QFont toQFont(const Font& f);
+double pointsToQtPointSize(double points);
 
 // ---- paths and images ---------------------------------------------------------
 struct Path::Impl {

@@ -11,6 +11,20 @@ enum class SystemColor {
     Red,
     Orange,
     Yellow,
+    Blue,
+    Gray,
+    Label,              // primary text
+    SecondaryLabel,
+    TertiaryLabel,
+    QuaternaryLabel,
+    Separator,
+    ControlAccent,      // the user's accent (blue)
+    ControlBackground,
+    TextBackground,
+    WindowBackground,
+    Text,               // text in text views and fields
+    ControlText,
+    PlaceholderText,
 };
 
 Color systemColor(SystemColor c);

@@ -1,0 +1,305 @@
+#include "platform/ui/Text.h"
+
+#include "platform/ui/DrawContext.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace platform {
+
+double strokePercentForOutline(double outlinePoints, double fontSize) {
+    return outlinePoints * 100.0 / std::max(1.0, fontSize);
+}
+
+double outlineForStrokePercent(double percent, double fontSize) { return std::abs(percent) * fontSize / 100.0; }
+
+AttributedString::AttributedString(std::string text, TextAttributes attrs) {
+    runs_.push_back({std::move(text), std::move(attrs)});
+}
+
+void AttributedString::append(std::string text, const TextAttributes& attrs) {
+    if (text.empty()) return;
+    runs_.push_back({std::move(text), attrs});
+}
+
+void AttributedString::append(const AttributedString& other) {
+    for (auto& r : other.runs_)
+        if (!r.text.empty()) runs_.push_back(r);
+}
+
+void AttributedString::setParagraphStyle(const ParagraphStyle& style) {
+    for (auto& r : runs_) r.attributes.paragraphStyle = style;
+}
+
+std::string AttributedString::string() const {
+    std::string s;
+    for (auto& r : runs_) s += r.text;
+    return s;
+}
+
+bool AttributedString::isEmpty() const {
+    for (auto& r : runs_)
+        if (!r.text.empty()) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct Span {
+    int start, length;
+    const TextAttributes* attrs;
+};
+
+struct Paragraph {
+    QString text;
+    std::vector<Span> spans;
+    ParagraphStyle style;
+    std::unique_ptr<QTextLayout> layout;
+    std::vector<double> lineTops;   // top of each line, from the text's top
+    std::vector<double> lineHeights;
+};
+
+struct TextLayout {
+    std::vector<Paragraph> paragraphs;
+    double width = 0;    // widest line
+    double height = 0;
+};
+
+const TextAttributes& defaultAttributes() {
+    static const TextAttributes a;
+    return a;
+}
+
+bool singleLine(LineBreakMode m) {
+    return m == LineBreakMode::Clipping || m == LineBreakMode::TruncatingHead ||
+           m == LineBreakMode::TruncatingTail || m == LineBreakMode::TruncatingMiddle;
+}
+
+QList<QTextLayout::FormatRange> formatsOf(const Paragraph& p) {
+    QList<QTextLayout::FormatRange> out;
+    for (auto& s : p.spans) {
+        QTextLayout::FormatRange fr;
+        fr.start = s.start;
+        fr.length = s.length;
+        fr.format.setFont(toQFont(s.attrs->font));
+        out.push_back(fr);
+    }
+    return out;
+}
+
+// Splits the runs into paragraphs of spans.
+std::vector<Paragraph> splitParagraphs(const std::vector<TextRun>& runs) {
+    std::vector<Paragraph> out(1);
+    const TextAttributes* last = runs.empty() ? &defaultAttributes() : &runs.front().attributes;
+    for (auto& r : runs) {
+        QString t = QString::fromStdString(r.text);
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QChar(0x2029), QChar('\n'));
+        t.replace(QChar('\r'), QChar('\n'));
+        const QStringList parts = t.split(QChar('\n'));
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0) out.emplace_back();
+            Paragraph& p = out.back();
+            if (!parts[i].isEmpty()) {
+                p.spans.push_back({int(p.text.size()), int(parts[i].size()), &r.attributes});
+                p.text += parts[i];
+            }
+            if (p.spans.empty() && i > 0) p.spans.push_back({0, 0, &r.attributes});
+        }
+        last = &r.attributes;
+    }
+    for (auto& p : out) {
+        if (p.spans.empty()) p.spans.push_back({0, 0, last});
+        const TextAttributes* styled = nullptr;
+        for (auto& s : p.spans)
+            if (s.attrs->paragraphStyle) {
+                styled = s.attrs;
+                break;
+            }
+        if (styled) p.style = *styled->paragraphStyle;
+    }
+    return out;
+}
+
+// Cuts a too long single line and puts "…" at its end.
+void truncateTail(Paragraph& p, double width) {
+    QTextLayout probe(p.text, toQFont(p.spans.front().attrs->font));
+    probe.setFormats(formatsOf(p));
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::NoWrap);
+    probe.setTextOption(opt);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLineWidth(1e6);
+    probe.endLayout();
+    if (line.naturalTextWidth() <= width + 0.01) return;
+    const QString ellipsis(QChar(0x2026));
+    // The ellipsis is set in the font of the last kept character.
+    int cut = line.xToCursor(width, QTextLine::CursorBetweenCharacters);
+    for (; cut >= 0; --cut) {
+        const TextAttributes* at = p.spans.front().attrs;
+        for (auto& s : p.spans)
+            if (cut > s.start && cut <= s.start + s.length) at = s.attrs;
+        double ew = QFontMetricsF(toQFont(at->font)).horizontalAdvance(ellipsis);
+        if (line.cursorToX(cut) + ew <= width + 0.01 || cut == 0) break;
+    }
+    cut = std::max(0, cut);
+    Paragraph q;
+    q.style = p.style;
+    q.text = p.text.left(cut) + ellipsis;
+    for (auto& s : p.spans) {
+        if (s.start >= cut) continue;
+        q.spans.push_back({s.start, std::min(s.length, cut - s.start), s.attrs});
+    }
+    if (q.spans.empty())
+        q.spans.push_back({0, 1, p.spans.front().attrs});
+    else
+        q.spans.back().length += 1;
+    p.text = q.text;
+    p.spans = q.spans;
+}
+
+// Lays out every paragraph; `wrapWidth` < 0: no wrapping.
+TextLayout layoutText(const std::vector<TextRun>& runs, double wrapWidth, bool includeLeading) {
+    TextLayout tl;
+    tl.paragraphs = splitParagraphs(runs);
+    double y = 0;
+    const std::size_t n = tl.paragraphs.size();
+    for (std::size_t pi = 0; pi < n; ++pi) {
+        Paragraph& p = tl.paragraphs[pi];
+        const bool single = singleLine(p.style.lineBreakMode);
+        if (wrapWidth >= 0 && single && p.style.lineBreakMode != LineBreakMode::Clipping)
+            truncateTail(p, wrapWidth);
+        p.layout = std::make_unique<QTextLayout>(p.text, toQFont(p.spans.front().attrs->font));
+        p.layout->setFormats(formatsOf(p));
+        QTextOption opt;
+        const bool wrap = wrapWidth >= 0 && !single;
+        opt.setWrapMode(!wrap ? QTextOption::NoWrap
+                              : p.style.lineBreakMode == LineBreakMode::CharWrap ? QTextOption::WrapAnywhere
+                                                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        p.layout->setTextOption(opt);
+        p.layout->setCacheEnabled(true);
+        p.layout->beginLayout();
+        for (;;) {
+            QTextLine line = p.layout->createLine();
+            if (!line.isValid()) break;
+            line.setLeadingIncluded(includeLeading);
+            line.setLineWidth(wrap ? std::max(1.0, wrapWidth) : 1e6);
+            double h = line.ascent() + line.descent() + (includeLeading ? std::max(0.0, line.leading()) : 0.0);
+            line.setPosition(QPointF(0, 0));
+            p.lineTops.push_back(y);
+            p.lineHeights.push_back(h);
+            tl.width = std::max(tl.width, std::max(line.naturalTextWidth(), line.horizontalAdvance()));
+            y += h + p.style.lineSpacing;
+        }
+        p.layout->endLayout();
+        if (!p.lineTops.empty()) y -= p.style.lineSpacing;   // spacing only between lines
+        if (pi + 1 < n) y += p.style.paragraphSpacing;
+    }
+    tl.height = y;
+    return tl;
+}
+
+// Places each line horizontally within `boxWidth` and vertically at its top.
+void positionLines(TextLayout& tl, double boxWidth) {
+    for (auto& p : tl.paragraphs) {
+        for (int i = 0; i < p.layout->lineCount(); ++i) {
+            QTextLine line = p.layout->lineAt(i);
+            double w = line.naturalTextWidth();
+            double x = 0;
+            switch (p.style.alignment) {
+                case TextAlignment::Center: x = (boxWidth - w) / 2; break;
+                case TextAlignment::Right: x = boxWidth - w; break;
+                default: break;
+            }
+            line.setPosition(QPointF(x, p.lineTops[std::size_t(i)]));
+        }
+    }
+}
+
+void paintLayout(QPainter& qp, const TextLayout& tl) {
+    for (auto& p : tl.paragraphs) {
+        for (int li = 0; li < p.layout->lineCount(); ++li) {
+            QTextLine line = p.layout->lineAt(li);
+            const int ls = line.textStart(), le = ls + line.textLength();
+            for (auto& s : p.spans) {
+                const int a = std::max(ls, s.start), b = std::min(le, s.start + s.length);
+                if (b <= a) continue;
+                const TextAttributes& at = *s.attrs;
+                const Color fg = at.foregroundColor.value_or(Color::black());
+                const Color sc = at.strokeColor.value_or(fg);
+                const double outline = outlineForStrokePercent(at.strokeWidth, at.font.pointSize());
+                const bool fill = at.strokeWidth <= 0;
+                const bool stroke = at.strokeWidth != 0 && outline > 0;
+                for (const QGlyphRun& gr : line.glyphRuns(a, b - a)) {
+                    if (fill) {
+                        qp.setPen(toQColor(fg));
+                        qp.drawGlyphRun(QPointF(0, 0), gr);
+                    }
+                    if (stroke) {
+                        QRawFont raw = gr.rawFont();
+                        const auto glyphs = gr.glyphIndexes();
+                        const auto pos = gr.positions();
+                        QPainterPath path;
+                        for (int i = 0; i < glyphs.size(); ++i)
+                            path.addPath(raw.pathForGlyph(glyphs[i]).translated(pos[i]));
+                        QPen pen(toQColor(sc), outline);
+                        pen.setJoinStyle(Qt::RoundJoin);
+                        qp.strokePath(path, pen);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Size AttributedString::size() const {
+    TextLayout tl = layoutText(runs_, -1, true);
+    return {tl.width, tl.height};
+}
+
+Rect AttributedString::boundingRect(Size maxSize, bool usesFontLeading) const {
+    TextLayout tl = layoutText(runs_, std::max(0.0, maxSize.width), usesFontLeading);
+    return {0, 0, std::min(tl.width, std::max(0.0, maxSize.width)), tl.height};
+}
+
+void AttributedString::draw(DrawContext& ctx, Point p) const {
+    if (isEmpty()) return;
+    TextLayout tl = layoutText(runs_, -1, true);
+    positionLines(tl, tl.width);
+    ctx.paintWithShadow([&](QPainter& qp) {
+        qp.save();
+        qp.translate(p.x, p.y + tl.height);
+        qp.scale(1, -1);
+        paintLayout(qp, tl);
+        qp.restore();
+    });
+}
+
+void AttributedString::draw(DrawContext& ctx, const Rect& r) const {
+    if (isEmpty() || r.isEmpty()) return;
+    TextLayout tl = layoutText(runs_, r.width(), true);
+    positionLines(tl, r.width());
+    ctx.paintWithShadow([&](QPainter& qp) {
+        qp.save();
+        qp.translate(r.minX(), r.maxY());
+        qp.scale(1, -1);
+        qp.setClipRect(QRectF(0, 0, r.width(), r.height()), Qt::IntersectClip);
+        paintLayout(qp, tl);
+        qp.restore();
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,241 @@
+#include "platform/ui/Color.h"
+#include "platform/ui/DrawContext.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Symbols.h"
+#include "platform/ui/SystemColors.h"
+#include "platform/ui/Text.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace platform;
+
+// ---- colours -----------------------------------------------------------------
+
+TEST(Colors, HsbRoundTrips) {
+    const Color cases[] = {
+        {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0.584, 0}, {0.2, 0.4, 0.6, 0.5}, {0.97, 0.33, 0.27}, {0.5, 0.5, 0.5},
+        {0, 0, 0}, {1, 1, 1},
+    };
+    for (const Color& c : cases) {
+        HSB h = c.hsb();
+        Color back = Color::fromHSB(h);
+        EXPECT_NEAR(back.r, c.r, 1e-9);
+        EXPECT_NEAR(back.g, c.g, 1e-9);
+        EXPECT_NEAR(back.b, c.b, 1e-9);
+        EXPECT_DOUBLE_EQ(back.a, c.a);
+    }
+    // Every hue on the wheel comes back to itself.
+    for (int i = 0; i < 36; ++i) {
+        double hue = i / 36.0;
+        HSB h = Color::fromHSB(hue, 0.8, 0.9).hsb();
+        EXPECT_NEAR(h.hue, hue, 1e-9);
+        EXPECT_NEAR(h.saturation, 0.8, 1e-9);
+        EXPECT_NEAR(h.brightness, 0.9, 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(Color(0.2, 0.7, 0.1).brightness(), 0.7);
+    EXPECT_EQ(Color::fromHSB(1.0, 1, 1), Color::fromHSB(0.0, 1, 1));   // hue wraps
+}
+
+TEST(Colors, DarkSystemColorsComeFromOneTable) {
+    EXPECT_EQ(systemColor(SystemColor::Label), Color(1, 1, 1, 0.85));
+    EXPECT_LT(systemColor(SystemColor::TertiaryLabel).a, systemColor(SystemColor::SecondaryLabel).a);
+    EXPECT_LT(systemColor(SystemColor::QuaternaryLabel).a, systemColor(SystemColor::TertiaryLabel).a);
+    EXPECT_GT(systemColor(SystemColor::Red).r, 0.9);
+    EXPECT_LT(systemColor(SystemColor::WindowBackground).brightness(), 0.3);
+}
+
+// ---- images --------------------------------------------------------------------
+
+static Image checker(int w, int h) {
+    return Image::draw(Size(w, h), [&](DrawContext& ctx) {
+        ctx.fillRect({0, 0, double(w), double(h)}, Color(0.2, 0.4, 0.9));
+        for (int x = 0; x < w; x += 20) ctx.fillRect({double(x), 0, 10, double(h)}, Color(1, 1, 1));
+    });
+}
+
+TEST(Images, JpegEncodingCapsTheWidthAndNeverEnlarges) {
+    struct Case {
+        int w, h, wantW, wantH;
+    };
+    const Case cases[] = {{3200, 1000, 1600, 500}, {1601, 400, 1600, 400}, {1600, 300, 1600, 300}, {800, 600, 800, 600}};
+    for (const Case& c : cases) {
+        Image capped = checker(c.w, c.h).cappedToWidth(1600);
+        auto jpeg = capped.jpegData(0.9);
+        ASSERT_FALSE(jpeg.empty());
+        EXPECT_EQ(jpeg[0], 0xFF);
+        EXPECT_EQ(jpeg[1], 0xD8);
+        Image back = Image::fromData(jpeg);
+        EXPECT_EQ(back.pixelWidth(), c.wantW) << c.w;
+        EXPECT_EQ(back.pixelHeight(), c.wantH) << c.w;
+    }
+    // Quality matters: a lower factor gives a smaller file.
+    Image big = checker(600, 400);
+    EXPECT_LT(big.jpegData(0.2).size(), big.jpegData(0.95).size());
+}
+
+TEST(Images, BlurKeepsTheExtentAndSoftensEdges) {
+    Image img = Image::draw(Size(120, 80), [](DrawContext& ctx) {
+        ctx.fillRect({0, 0, 120, 80}, Color(0, 0, 0));
+        ctx.fillRect({60, 0, 60, 80}, Color(1, 1, 1));
+    });
+    Image b = img.blurred(22);
+    EXPECT_EQ(b.pixelWidth(), 120);
+    EXPECT_EQ(b.pixelHeight(), 80);
+    EXPECT_EQ(b.size(), img.size());
+    // The hard edge becomes a ramp; far corners stay close to their colour
+    // (edges clamped, no dark fringe).
+    EXPECT_GT(b.pixelColor(58, 40).r, 0.3);
+    EXPECT_LT(b.pixelColor(62, 40).r, 0.7);
+    EXPECT_GT(b.pixelColor(119, 79).r, 0.85);
+    EXPECT_NEAR(b.pixelColor(119, 79).a, 1.0, 0.01);
+}
+
+TEST(Images, PixelBuffersTemplatesAndFiles) {
+    // 2 x 2 pixels, row 0 on top: red, green / blue, white.
+    const std::uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    Image img = Image::fromRGBA(2, 2, px);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_NEAR(img.pixelColor(0, 1).r, 1, 1e-6);   // top-left (pixel rows count from the bottom)
+    EXPECT_NEAR(img.pixelColor(0, 0).b, 1, 1e-6);   // bottom-left
+    EXPECT_TRUE(Image::fromRGBA(0, 2, px).isNull());
+
+    Image sym = symbolImage("play.fill", 20);
+    ASSERT_TRUE(sym.isTemplate());
+    Image red = sym.tinted(Color(1, 0, 0));
+    EXPECT_FALSE(red.isTemplate());
+    Color mid = red.pixelColor(red.pixelWidth() / 3, red.pixelHeight() / 2);
+    EXPECT_NEAR(mid.r, 1, 0.01);
+    EXPECT_NEAR(mid.g, 0, 0.01);
+
+    const std::string path = testenv::tempDir() + "/a.png";
+    ASSERT_TRUE(img.writePng(path));
+    EXPECT_EQ(Image::fromFile(path).pixelWidth(), 2);
+    EXPECT_TRUE(Image::fromFile(testenv::tempDir() + "/missing.png").isNull());
+}
+
+// ---- fonts and text -------------------------------------------------------------
+
+TEST(Text, MeasurementRelations) {
+    const TextAttributes regular(Font::system(14));
+    const TextAttributes bold(Font::system(14, FontWeight::Bold));
+    // Wider text measures wider; the bold run wider than the regular one.
+    EXPECT_GT(AttributedString("重启计划 12:30", regular).size().width,
+              AttributedString("重启 12", regular).size().width);
+    EXPECT_GT(AttributedString("Restart now 0123", bold).size().width,
+              AttributedString("Restart now 0123", regular).size().width);
+    // A larger font measures taller.
+    EXPECT_GT(AttributedString("字", TextAttributes(Font::system(28))).size().height,
+              AttributedString("字", regular).size().height);
+
+    // Wrapped text is taller for a narrower width.
+    AttributedString para("每天凌晨自动检查一次是否到了重启的日子，到期后关闭应用并重启电脑。 The check runs every six hours.",
+                          regular);
+    const double wide = para.heightForWidth(600);
+    const double narrow = para.heightForWidth(150);
+    EXPECT_GT(narrow, wide * 2);
+    EXPECT_LE(para.boundingRect({150, 1e9}).width(), 150.0);
+
+    // Line and paragraph spacing add height.
+    AttributedString two("一\n二", regular);
+    AttributedString spaced = two;
+    ParagraphStyle ps;
+    ps.paragraphSpacing = 8;
+    spaced.setParagraphStyle(ps);
+    EXPECT_NEAR(spaced.heightForWidth(300) - two.heightForWidth(300), 8, 0.01);
+
+    // Monospaced digits: every digit has one width.
+    const TextAttributes mono(Font::monospacedDigitSystem(17, FontWeight::Bold));
+    EXPECT_NEAR(AttributedString("1111", mono).size().width, AttributedString("8888", mono).size().width, 0.01);
+}
+
+TEST(Text, TruncationAtTailFitsTheWidth) {
+    TextAttributes a(Font::system(13));
+    ParagraphStyle ps;
+    ps.lineBreakMode = LineBreakMode::TruncatingTail;
+    a.paragraphStyle = ps;
+    AttributedString s("一段很长很长很长很长很长很长很长很长的文字", a);
+    Rect r = s.boundingRect({80, 100});
+    EXPECT_LE(r.width(), 80.0);
+    EXPECT_NEAR(r.height(), AttributedString("一", TextAttributes(Font::system(13))).size().height, 0.5);
+}
+
+TEST(Text, StrokePercentConversion) {
+    struct Case {
+        double outline, size, percent;
+    };
+    const Case cases[] = {{3, 30, 10}, {2, 100, 2}, {1.5, 0.5, 150 /* size below 1 counts as 1 */}, {0, 20, 0}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(strokePercentForOutline(c.outline, c.size), c.percent, 1e-9);
+        if (c.size >= 1) EXPECT_NEAR(outlineForStrokePercent(-c.percent, c.size), c.outline, 1e-9);
+    }
+    // Outline only (positive) paints the glyph edges but not their inside;
+    // negative paints both.
+    auto render = [](double percent) {
+        TextAttributes a(Font::system(60, FontWeight::Bold), Color(1, 1, 1));
+        a.strokeColor = Color(1, 0, 0);
+        a.strokeWidth = percent;
+        AttributedString s("I", a);
+        return Image::draw(Size(80, 90), [&](DrawContext& ctx) { s.draw(ctx, Point(10, 5)); });
+    };
+    auto countWhite = [](const Image& img) {
+        int n = 0;
+        for (int y = 0; y < img.pixelHeight(); ++y)
+            for (int x = 0; x < img.pixelWidth(); ++x) {
+                Color c = img.pixelColor(x, y);
+                if (c.a > 0.9 && c.g > 0.9) ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(countWhite(render(+8)), 0);
+    EXPECT_GT(countWhite(render(-8)), 20);
+    EXPECT_GT(countWhite(render(0)), countWhite(render(-8)));
+}
+
+TEST(Fonts, LookupsAndMetrics) {
+    Font f = Font::system(20, FontWeight::Semibold);
+    EXPECT_DOUBLE_EQ(f.pointSize(), 20);
+    EXPECT_GT(f.ascender(), 0);
+    EXPECT_LT(f.descender(), 0);
+    EXPECT_GT(f.capHeight(), 0);
+    EXPECT_LT(f.capHeight(), f.ascender());
+    EXPECT_NEAR(f.lineHeight(), f.ascender() - f.descender() + f.leading(), 1e-9);
+
+    auto families = Font::availableFamilies();
+    EXPECT_TRUE(std::is_sorted(families.begin(), families.end()));
+    EXPECT_NE(std::find(families.begin(), families.end(), "DejaVu Sans"), families.end());
+
+    EXPECT_TRUE(Font::named("DejaVu Sans", 12).has_value());
+    auto boldFace = Font::named("DejaVu Sans Bold", 12);
+    ASSERT_TRUE(boldFace.has_value());
+    EXPECT_EQ(boldFace->weight(), FontWeight::Bold);
+    EXPECT_TRUE(Font::named("DejaVuSans-Bold", 12).has_value());
+    EXPECT_FALSE(Font::named("No Such Font 123", 12).has_value());
+    EXPECT_FALSE(Font::named("", 12).has_value());
+
+    auto fam = Font::fromFamily("dejavu sans", 5, 14);
+    ASSERT_TRUE(fam.has_value());
+    EXPECT_EQ(fam->weight(), FontWeight::Regular);
+    EXPECT_EQ(Font::weightFromScale(9), FontWeight::Bold);
+    EXPECT_FALSE(Font::fromFamily("No Such Family", 5, 14).has_value());
+}
+
+TEST(Symbols, FixedSizesPerPointSize) {
+    for (const std::string& name : symbolNames()) {
+        Size s13 = symbolSize(name, 13), s26 = symbolSize(name, 26);
+        EXPECT_GT(s13.width, 0) << name;
+        EXPECT_NEAR(s26.width, 2 * s13.width, 1e-9) << name;
+        Image img = symbolImage(name, 13, FontWeight::Semibold, Color::white());
+        EXPECT_EQ(img.size(), s13) << name;
+        EXPECT_FALSE(img.isTemplate());
+    }
+    EXPECT_FALSE(symbolExists("no.such.symbol"));
+    EXPECT_TRUE(symbolImage("no.such.symbol", 13).isNull());
+    EXPECT_EQ(symbolSize("no.such.symbol", 13), Size());
+    // The waves make the speakers wider, never taller.
+    EXPECT_LT(symbolSize("speaker.wave.1.fill", 13).width, symbolSize("speaker.wave.3.fill", 13).width);
+    EXPECT_EQ(symbolSize("speaker.wave.1.fill", 13).height, symbolSize("speaker.wave.3.fill", 13).height);
+}
