@@ -1,6 +1,7 @@
 #include "platform/ui/OpenPanel.h"
 
 #include "platform/sys/Scheduler.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -94,11 +95,12 @@ void OpenPanel::begin(std::function<void(ModalResponse)> completion) {
         if (completion) completion(r);
     };
     if (const Presenter& p = presenterSlot()) p(*this, std::move(done));
-    else presentWithQt(*this, nullptr, std::move(done));
+    else presentWithQt(*this, sheetParent_, std::move(done));
+    sheetParent_ = nullptr;
 }
 
 void OpenPanel::beginSheet(const std::shared_ptr<Window>& parent, std::function<void(ModalResponse)> completion) {
-    (void)parent;  // TODO(windows): window-modal on the parent
+    sheetParent_ = parent ? parent->qtWidget() : nullptr;
     begin(std::move(completion));
 }
 

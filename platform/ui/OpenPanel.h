@@ -14,6 +14,9 @@
 namespace platform {
 
 class Window;
+}  // namespace platform
+class QWidget;
+namespace platform {
 
 enum class ModalResponse { OK, Cancel };
 
@@ -51,6 +54,7 @@ public:
 private:
     OpenPanel() = default;
     std::vector<std::string> urls_;
+    QWidget* sheetParent_ = nullptr;  // while begin() runs for beginSheet
 };
 
 // For tests: records every panel shown and answers from a queue of choices

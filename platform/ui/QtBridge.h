@@ -96,6 +96,8 @@ protected:
 private:
     MouseEvent makeEvent(EventType t, const QPointF& local, const QPointF& global, unsigned long ts) const;
     void press(QMouseEvent* e);
+    static MouseButton buttonOf(int qtButton);
+    void deliver(QEvent* qe, const MouseEvent& e, void (View::*handler)(const MouseEvent&));
     View* view_;
 };
 

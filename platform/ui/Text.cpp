@@ -247,6 +247,16 @@ void paintLayout(QPainter& qp, const TextLayout& tl) {
                         qp.drawGlyphRun(QPointF(0, 0), gr);
                     }
                     if (stroke) {
+                        // Colour (bitmap) emoji have no outline: they are
+                        // drawn as they are. (Asking their font for glyph
+                        // paths spoils its later drawing, so it is not asked.)
+                        if (gr.rawFont().familyName().contains(QStringLiteral("Emoji"))) {
+                            if (!fill) {
+                                qp.setPen(toQColor(fg));
+                                qp.drawGlyphRun(QPointF(0, 0), gr);
+                            }
+                            continue;
+                        }
                         QRawFont raw = gr.rawFont();
                         const auto glyphs = gr.glyphIndexes();
                         const auto pos = gr.positions();

@@ -137,6 +137,24 @@ MouseEvent ViewWidget::makeEvent(EventType t, const QPointF& local, const QPoint
     return e;
 }
 
+MouseButton ViewWidget::buttonOf(int qtButton) {
+    return qtButton == Qt::LeftButton    ? MouseButton::Left
+           : qtButton == Qt::RightButton ? MouseButton::Right
+                                         : MouseButton::Other;
+}
+
+// Calls the view's handler; an event the view passed on is ignored, so Qt
+// offers it to the parent widget (the superview).
+void ViewWidget::deliver(QEvent* qe, const MouseEvent& e, void (View::*handler)(const MouseEvent&)) {
+    View* v = view_;
+    v->passed_ = false;
+    (v->*handler)(e);
+    if (view_ && v->passed_)
+        qe->ignore();
+    else
+        qe->accept();
+}
+
 void ViewWidget::press(QMouseEvent* qe) {
     if (!view_) return;
     DispatchScope scope;
@@ -159,19 +177,8 @@ void ViewWidget::press(QMouseEvent* qe) {
 
     MouseEvent e = makeEvent(EventType::MouseDown, qe->position(), global, ts);
     e.clickCount = gClicks.count;
-    e.button = qe->button() == Qt::LeftButton    ? MouseButton::Left
-               : qe->button() == Qt::RightButton ? MouseButton::Right
-                                                 : MouseButton::Other;
-    View* v = view_;
-    v->passed_ = false;
-    if (e.button == MouseButton::Right)
-        v->rightMouseDown(e);
-    else
-        v->mouseDown(e);
-    if (view_ && v->passed_)
-        qe->ignore();
-    else
-        qe->accept();
+    e.button = buttonOf(qe->button());
+    deliver(qe, e, e.button == MouseButton::Right ? &View::rightMouseDown : &View::mouseDown);
 }
 
 void ViewWidget::mousePressEvent(QMouseEvent* e) { press(e); }
@@ -183,19 +190,8 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* qe) {
     auto keep = view_->weak_from_this().lock();
     MouseEvent e = makeEvent(EventType::MouseUp, qe->position(), qe->globalPosition(), qe->timestamp());
     e.clickCount = gClicks.count;
-    e.button = qe->button() == Qt::LeftButton    ? MouseButton::Left
-               : qe->button() == Qt::RightButton ? MouseButton::Right
-                                                 : MouseButton::Other;
-    View* v = view_;
-    v->passed_ = false;
-    if (e.button == MouseButton::Right)
-        v->rightMouseUp(e);
-    else
-        v->mouseUp(e);
-    if (view_ && v->passed_)
-        qe->ignore();
-    else
-        qe->accept();
+    e.button = buttonOf(qe->button());
+    deliver(qe, e, e.button == MouseButton::Right ? &View::rightMouseUp : &View::mouseUp);
 }
 
 void ViewWidget::mouseMoveEvent(QMouseEvent* qe) {
@@ -207,12 +203,7 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* qe) {
         MouseEvent e = makeEvent(EventType::MouseDragged, qe->position(), qe->globalPosition(), qe->timestamp());
         e.clickCount = gClicks.count;
         e.button = (qe->buttons() & Qt::LeftButton) ? MouseButton::Left : MouseButton::Right;
-        v->passed_ = false;
-        v->mouseDragged(e);
-        if (view_ && v->passed_)
-            qe->ignore();
-        else
-            qe->accept();
+        deliver(qe, e, &View::mouseDragged);
         return;
     }
     MouseEvent e = makeEvent(EventType::MouseMoved, qe->position(), qe->globalPosition(), qe->timestamp());
@@ -255,13 +246,7 @@ void ViewWidget::wheelEvent(QWheelEvent* qe) {
         e.deltaX = e.scrollingDeltaX;
         e.deltaY = e.scrollingDeltaY;
     }
-    View* v = view_;
-    v->passed_ = false;
-    v->scrollWheel(e);
-    if (view_ && v->passed_)
-        qe->ignore();
-    else
-        qe->accept();
+    deliver(qe, e, &View::scrollWheel);
 }
 
 void ViewWidget::enterEvent(QEnterEvent* qe) {

@@ -246,3 +246,74 @@ TEST(ViewLayer, LayerPropertiesArePaintedAndReadable) {
     EXPECT_NEAR(border.b, 1, 0.01);
     EXPECT_NEAR(img.pixelColor(5, 5).a, 0, 0.01);
 }
+
+namespace {
+
+// Rebuilds its owner from inside its own click, as the panels do.
+class RebuildOnClick : public View {
+public:
+    using View::View;
+    int* clicks = nullptr;
+    void mouseDown(const MouseEvent&) override {
+        ++*clicks;
+        View* owner = superview();
+        owner->removeAllSubviews();   // destroys this view while its event runs
+        auto fresh = std::make_shared<RebuildOnClick>(Rect(0, 0, 50, 50));
+        fresh->clicks = clicks;
+        owner->addSubview(fresh);
+    }
+};
+
+class HandArea : public View {
+public:
+    using View::View;
+    int windowMoves = 0;
+    void resetCursorRects() override { addCursorRect(bounds(), Cursor::PointingHand); }
+    void viewDidMoveToWindow() override { ++windowMoves; }
+    bool acceptsFirstMouse() const override { return true; }
+};
+
+}  // namespace
+
+TEST(ViewEvents, AViewRemovedDuringItsOwnClickIsSafe) {
+    int clicks = 0;
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto first = std::make_shared<RebuildOnClick>(Rect(0, 0, 50, 50));
+    first->clicks = &clicks;
+    root->addSubview(first);
+    first.reset();
+    View* target = root->subviews()[0].get();
+    uitest::click(*target, {10, 10});
+    uitest::click(*root->subviews()[0], {10, 10});
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(root->subviews().size(), 1u);
+}
+
+TEST(ViewEvents, PointingHandCursorAndWindowHook) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto area = std::make_shared<HandArea>(Rect(10, 10, 40, 30));
+    root->addSubview(area);
+    EXPECT_EQ(area->cursorAt({5, 5}), Cursor::PointingHand);
+    EXPECT_EQ(area->cursorAt({45, 5}), Cursor::Arrow);
+    EXPECT_EQ(area->qtWidget()->cursor().shape(), Qt::PointingHandCursor);
+    // Growing keeps the hand over the whole bounds.
+    area->setFrameSize({60, 30});
+    EXPECT_EQ(area->cursorAt({55, 5}), Cursor::PointingHand);
+    EXPECT_TRUE(area->acceptsFirstMouse());
+
+    // The moved-to-window hook follows the root's host window.
+    int token = 0;
+    auto* fakeWindow = reinterpret_cast<Window*>(&token);
+    EXPECT_EQ(area->window(), nullptr);
+    root->setHostWindow(fakeWindow);
+    EXPECT_EQ(area->window(), fakeWindow);
+    EXPECT_EQ(area->windowMoves, 1);
+    area->removeFromSuperview();
+    EXPECT_EQ(area->window(), nullptr);
+    EXPECT_EQ(area->windowMoves, 2);
+    root->addSubview(area);
+    EXPECT_EQ(area->windowMoves, 3);
+    root->removeAllSubviews();
+    EXPECT_EQ(area->windowMoves, 4);
+    root->setHostWindow(nullptr);
+}
