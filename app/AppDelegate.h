@@ -12,16 +12,13 @@
 #include "platform/sys/Scheduler.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventMonitor.h"
+#include "platform/ui/StatusItem.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace platform {
-class StatusItem;
-}
 
 namespace app {
 

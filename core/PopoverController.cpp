@@ -165,12 +165,27 @@ std::shared_ptr<PopoverPanelView> PopoverController::popoverView() {
     return popoverView_;
 }
 
+std::shared_ptr<platform::Popover> PopoverController::popover() {
+    if (!popover_) {
+        auto panel = popoverView();
+        popover_ = std::make_shared<platform::Popover>();
+        popover_->setContentView(panel);
+        popover_->setBehavior(platform::PopoverBehavior::Transient);
+        popover_->setAnimates(true);
+        popover_->setDelegate(weak_from_this());
+    }
+    return popover_;
+}
+
 void PopoverController::syncPopoverSize() {
-    // POPOVER: content size follows the panel's frame size.
+    platform::Size size = popoverView()->frame().size;
+    auto pop = popover();
+    if (pop->contentSize() != size) pop->setContentSize(size);
 }
 
 void PopoverController::quitAll() {
-    // POPOVER: close it first.
+    // Only what exists needs closing or stopping.
+    if (popover_) popover_->close();
     if (systemMonitor_) systemMonitor_->stopRefresh();
     if (auto delegate = currentAppDelegate()) delegate->quitAll();
 }

@@ -10,16 +10,13 @@
 
 #include "core/AppState.h"
 #include "core/ControllerViews.h"
+#include "platform/ui/Popover.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace platform {
-class Popover;
-}
 
 namespace core {
 
@@ -63,12 +60,13 @@ std::string installAgentCommandLine(unsigned uid, const std::string& plistPath);
 std::string loginAgentOnCommandLine(unsigned uid, const std::string& plistPath);
 std::string loginAgentOffCommandLine(unsigned uid);
 
-class PopoverController : public std::enable_shared_from_this<PopoverController> {
+class PopoverController : public platform::PopoverDelegate,
+                          public std::enable_shared_from_this<PopoverController> {
 public:
     // Loads the state file (creating it when missing) and gives an empty
     // accent colour the value "#FF9500", saved at once.
     PopoverController();
-    virtual ~PopoverController() = default;
+    ~PopoverController() override = default;
     PopoverController(const PopoverController&) = delete;
     PopoverController& operator=(const PopoverController&) = delete;
 
@@ -102,6 +100,7 @@ public:
     // the status item its closed look, and ignores status-button clicks for
     // SUPPRESS_OPEN_SECONDS.
     virtual void popoverDidClose();
+    void popoverDidClose(platform::Popover&) override { popoverDidClose(); }
     // Posts an immediate user notification with the default sound and a fresh
     // identifier, so no notification replaces an earlier one.
     virtual void notify(const std::string& title, const std::string& body);

@@ -142,4 +142,17 @@ platform::Image PopoverView::whiteSymbolImage(const std::string& name, double si
            }).withTemplate(false);
 }
 
+void PopoverView::whiteTitle(platform::Button& button, const std::string& title, double size,
+                             platform::FontWeight weight, const platform::Color& color) {
+    platform::TextAttributes attrs(platform::Font::system(size, weight), color);
+    platform::ParagraphStyle centred;
+    centred.alignment = platform::TextAlignment::Center;
+    attrs.paragraphStyle = centred;
+    button.setAttributedTitle(platform::AttributedString(title, attrs));
+}
+
+void PopoverView::setWhiteTitle(platform::Button& button, const std::string& title, double size) {
+    whiteTitle(button, title, size, platform::FontWeight::Semibold, platform::Color::white());
+}
+
 }  // namespace panel

@@ -14,24 +14,17 @@
 #include "core/ControllerViews.h"
 #include "core/PopoverController.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Fields.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace platform {
-class Button;
-class TextField;
-class Slider;
-class Switch;
-class PopUpButton;
-class ImageView;
-class Panel;
-enum class FontWeight;
-}  // namespace platform
 
 namespace controls {
 class MonthCalendarView;
@@ -146,9 +139,9 @@ public:
     static void setWhiteTitle(platform::Button& button, const std::string& title, double size = 12);
     // The button's title in the system font of `size` and `weight`, in
     // `color`, centred.
-    static void whiteTitle(platform::Button& button, const std::string& title, double size,
-                           platform::FontWeight weight, const platform::Color& color);
-    static void whiteTitle(platform::Button& button, const std::string& title, double size = 12);
+    static void whiteTitle(platform::Button& button, const std::string& title, double size = 12,
+                           platform::FontWeight weight = platform::FontWeight::Semibold,
+                           const platform::Color& color = platform::Color::white());
 
 private:
     // Places the system monitor one column wide in the middle column, 18
