@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "core/Paths.h"
+#include "monitor/SystemMonitorView.h"
 #include "platform/sys/Dates.h"
 #include "platform/sys/Files.h"
 #include "platform/ui/Popover.h"
@@ -14,6 +15,8 @@
 #include <iostream>
 
 namespace app {
+
+using monitor::SystemMonitorView;
 
 namespace {
 
@@ -30,21 +33,6 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
         out += p;
     }
     return out;
-}
-
-// Formatters of the monitor view (stand-ins until it is merged).
-std::string fmtCap(uint64_t bytes) {
-    double g = double(bytes) / (1024.0 * 1024.0 * 1024.0);
-    if (g >= 100) return format("%.0fG", g);
-    if (g >= 1) return format("%.1fG", g);
-    return format("%.0fM", double(bytes) / (1024.0 * 1024.0));
-}
-
-std::string fmtSpeed(double x) {
-    if (x >= 1048576) return format("%.1fM", x / 1048576);
-    if (x >= 1024) return format("%.0fK", x / 1024);
-    if (x > 1) return format("%.0fB", x);
-    return "0";
 }
 
 [[noreturn]] void fatal(const char* what) {
@@ -70,12 +58,12 @@ std::string menuMetricsTextFor(const std::optional<std::vector<std::string>>& ke
             items.push_back(format("CPU可用%.0f%%", std::max(0.0, 100 - s.cpuUsage)));
         } else if (key == "mem") {
             uint64_t free = s.memTotal > s.memUsed ? s.memTotal - s.memUsed : 0;
-            items.push_back("内存可用" + fmtCap(free));
+            items.push_back("内存可用" + SystemMonitorView::fmtCap(free));
         } else if (key == "disk") {
             uint64_t free = s.diskTotal > s.diskUsed ? s.diskTotal - s.diskUsed : 0;
-            items.push_back("磁盘可用" + fmtCap(free));
+            items.push_back("磁盘可用" + SystemMonitorView::fmtCap(free));
         } else if (key == "net") {
-            items.push_back("↓" + fmtSpeed(s.netRx) + " ↑" + fmtSpeed(s.netTx));
+            items.push_back("↓" + SystemMonitorView::fmtSpeed(s.netRx) + " ↑" + SystemMonitorView::fmtSpeed(s.netTx));
         }
     }
     return joined(items, " · ");
@@ -176,9 +164,10 @@ void AppDelegate::applicationWillTerminate() {
 
 monitor::SystemStats AppDelegate::currentMenuStats() {
     if (statsForMenu) return statsForMenu();
-    // MONITOR-VIEW: the monitor's cached sample (statsForMenu) once it is merged.
-    controller->systemMonitor();
-    return monitor::SystemStats{};
+    // The monitor answers from its cache at once (a panel standing in for it
+    // in tests has no samples).
+    auto view = std::dynamic_pointer_cast<SystemMonitorView>(controller->systemMonitor());
+    return view ? view->statsForMenu() : monitor::SystemStats{};
 }
 
 std::string AppDelegate::menuMetricsText() {

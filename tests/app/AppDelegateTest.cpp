@@ -5,7 +5,6 @@
 #include "app/AppDelegate.h"
 #include "panel/PopoverView.h"
 #include "platform/sys/Dates.h"
-#include "platform/ui/DrawContext.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SystemColors.h"
 #include "support/UiHarness.h"
@@ -27,18 +26,6 @@ Color iconEdgeColor(const platform::Image& icon) { return icon.pixelColor(2, 13)
 
 bool sameColor(const Color& a, const Color& b) {
     return std::abs(a.r - b.r) < 0.02 && std::abs(a.g - b.g) < 0.02 && std::abs(a.b - b.b) < 0.02;
-}
-
-// The status button as it looks on the status strip's dark background.
-void snapshotOnBar(platform::View& button, const std::string& name) {
-    uitest::host(button);
-    platform::Image shot = button.snapshot();
-    platform::Size size = shot.size();
-    platform::Image onBar = platform::Image::draw({size.width, size.height}, [&](platform::DrawContext& ctx) {
-        ctx.fillRect(platform::Rect{0, 0, size.width, size.height}, Color::gray(0.12));
-        ctx.drawImage(shot, platform::Rect{0, 0, size.width, size.height});
-    });
-    EXPECT_TRUE(onBar.writePng(testenv::snapshotDir() + "/" + name + ".png"));
 }
 
 // Writes the state file as the check script would.
@@ -216,7 +203,7 @@ TEST_F(Delegate, LookTablePlanOnPlanOffAndOpen) {
     EXPECT_TRUE(attrs.font.hasMonospacedDigits());
     EXPECT_EQ(attrs.font.pointSize(), 11);
     EXPECT_EQ(attrs.foregroundColor, platform::systemColor(platform::SystemColor::Label));
-    snapshotOnBar(button(), "status_item_plan_on");
+    apptest::snapshotOn(button(), Color::gray(0.12), "status_item_plan_on");
 
     // Open: white template, highlighted, title and tooltip as before.
     delegate->menuOpen = true;
@@ -225,7 +212,7 @@ TEST_F(Delegate, LookTablePlanOnPlanOffAndOpen) {
     EXPECT_TRUE(button().image().isTemplate());
     EXPECT_TRUE(button().isHighlighted());
     EXPECT_EQ(title(), "12天");
-    snapshotOnBar(button(), "status_item_open");
+    apptest::snapshotOn(button(), Color::gray(0.12), "status_item_open");
 
     // Plan off, closed: white template, no title, "not started".
     delegate->menuOpen = false;
@@ -237,7 +224,7 @@ TEST_F(Delegate, LookTablePlanOnPlanOffAndOpen) {
     EXPECT_EQ(title(), "");
     EXPECT_TRUE(button().attributedTitle().isEmpty());
     EXPECT_EQ(button().toolTip(), "图克维 · 未启动");
-    snapshotOnBar(button(), "status_item_plan_off");
+    apptest::snapshotOn(button(), Color::gray(0.12), "status_item_plan_off");
 }
 
 TEST_F(Delegate, InvalidAccentPaintsTheSystemGreen) {

@@ -1,6 +1,8 @@
 #include "AppFixtures.h"
 
 #include "panel/PopoverView.h"
+#include "platform/ui/DrawContext.h"
+#include "support/UiHarness.h"
 
 namespace apptest {
 
@@ -14,6 +16,17 @@ void installPanelWithFakeMonitor() {
         return panel::PopoverView::create(c.shared_from_this());
     };
     core::setControllerViewFactories(std::move(f));
+}
+
+void snapshotOn(platform::View& view, const platform::Color& background, const std::string& name) {
+    uitest::host(view);
+    platform::Image shot = view.snapshot();
+    platform::Rect all{0, 0, shot.size().width, shot.size().height};
+    platform::Image composed = platform::Image::draw(all.size, [&](platform::DrawContext& ctx) {
+        ctx.fillRect(all, background);
+        ctx.drawImage(shot, all);
+    });
+    EXPECT_TRUE(composed.writePng(testenv::snapshotDir() + "/" + name + ".png"));
 }
 
 }  // namespace apptest

@@ -34,6 +34,10 @@ public:
 // The real panel with the fake monitor (installRealViews: the real monitor too).
 void installPanelWithFakeMonitor();
 
+// Writes <snapshotDir>/<name>.png: the view as it looks on `background` (the
+// strip or the popover window that shows it paints that).
+void snapshotOn(platform::View& view, const platform::Color& background, const std::string& name);
+
 // The work folder exists (the application never creates it).
 inline void makeWorkDir() { ASSERT_TRUE(platform::files::createDirectories(core::WORK_DIR())); }
 
