@@ -124,7 +124,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (auto self = weak.lock()) self->updateIcon();
         });
     });
-    sched.scheduleRepeating(METRICS_TIMER_INTERVAL, [weak] {
+    metricsTimer_ = sched.scheduleRepeating(METRICS_TIMER_INTERVAL, [weak] {
         auto self = weak.lock();
         if (!self) return;
         if (!self->controller) fatal("no controller at the metrics tick");
@@ -134,7 +134,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (auto s = weak.lock()) s->updateIcon();
         });
     });
-    sched.scheduleRepeating(RELOAD_TIMER_INTERVAL, [weak] {
+    reloadTimer_ = sched.scheduleRepeating(RELOAD_TIMER_INTERVAL, [weak] {
         auto self = weak.lock();
         if (!self) return;
         if (!self->controller) fatal("no controller at the reload tick");

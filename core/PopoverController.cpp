@@ -205,7 +205,8 @@ void PopoverController::popoverDidClose() {
         delegate->menuOpen = false;
         delegate->updateIcon();
         delegate->suppressNextOpen = true;
-        platform::scheduler().scheduleOnce(
+        if (suppressTimer_) suppressTimer_->invalidate();
+        suppressTimer_ = platform::scheduler().scheduleOnce(
             SUPPRESS_OPEN_SECONDS, [delegate] { delegate->suppressNextOpen = false; },
             platform::RunLoopMode::Common);
     }

@@ -10,6 +10,7 @@
 
 #include "core/AppState.h"
 #include "core/ControllerViews.h"
+#include "platform/sys/Scheduler.h"
 #include "platform/ui/Popover.h"
 
 #include <cstdint>
@@ -131,6 +132,9 @@ private:
     std::shared_ptr<MonitorPanelView> systemMonitor_;
     std::shared_ptr<PopoverPanelView> popoverView_;
     std::shared_ptr<platform::Popover> popover_;
+    // The pending end of the click guard (a scheduler stops a timer whose
+    // handle is dropped).
+    platform::TimerRef suppressTimer_;
 };
 
 }  // namespace core
