@@ -36,6 +36,12 @@ PopoverView::~PopoverView() = default;
 
 void PopoverView::refresh() { build(); }
 
+void PopoverView::closeNoticePanel() {
+    // Forget it first: closing may call back into the panel.
+    auto panel = std::move(noticePanel);
+    if (panel) panel->close();
+}
+
 void PopoverView::build() {
     // 1. Nothing of the last build survives.
     removeAllSubviews();

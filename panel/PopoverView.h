@@ -126,6 +126,9 @@ public:
     void build();
     // Rebuilds (before every opening of the popover, after the reset, ...).
     void refresh() override;
+    // The notice window, as the controller and the outside-click rules see it.
+    platform::Window* noticeWindow() const override { return noticePanel.get(); }
+    void closeNoticePanel() override;
 
     // --- Shared helpers ----------------------------------------------------
 

@@ -54,15 +54,11 @@ protected:
         platform::Application::shared().setDelegate(delegate);
     }
     void TearDown() override {
-        if (delegate->controller && delegate->controller->hasPopover()) delegate->controller->popover()->close();
-        if (delegate->statusItem) platform::StatusBar::system().removeStatusItem(delegate->statusItem);
-        delegate.reset();
+        apptest::dispose(delegate);
         AppTest::TearDown();
     }
     void launch() {
-        testing::internal::CaptureStdout();
-        delegate->applicationDidFinishLaunching();
-        logged = testing::internal::GetCapturedStdout();
+        logged = apptest::launch(*delegate);
     }
     platform::StatusBarButton& button() { return *delegate->statusItem->button(); }
     std::string title() { return button().attributedTitle().string(); }
@@ -183,7 +179,6 @@ TEST_F(Delegate, TimersDoNothingOnceTheDelegateIsGone) {
     platform::Application::shared().setDelegate({});
     testenv::clock().advance(300);
     EXPECT_EQ(item->button()->toolTip(), before);
-    delegate = std::make_shared<app::AppDelegate>();   // for TearDown
 }
 
 // --- The status item's looks ---------------------------------------------------------

@@ -18,6 +18,19 @@ void installPanelWithFakeMonitor() {
     core::setControllerViewFactories(std::move(f));
 }
 
+std::string launch(app::AppDelegate& delegate) {
+    testing::internal::CaptureStdout();
+    delegate.applicationDidFinishLaunching();
+    return testing::internal::GetCapturedStdout();
+}
+
+void dispose(std::shared_ptr<app::AppDelegate>& delegate) {
+    if (!delegate) return;
+    if (delegate->controller && delegate->controller->hasPopover()) delegate->controller->popover()->close();
+    if (delegate->statusItem) platform::StatusBar::system().removeStatusItem(delegate->statusItem);
+    delegate.reset();
+}
+
 void snapshotOn(platform::View& view, const platform::Color& background, const std::string& name) {
     uitest::host(view);
     platform::Image shot = view.snapshot();

@@ -2,6 +2,7 @@
 // Shared pieces of the application tests: a fake system-monitor panel, the
 // view factories, a prepared work folder and a recording notification sink.
 
+#include "app/AppDelegate.h"
 #include "core/ControllerViews.h"
 #include "core/Paths.h"
 #include "core/PopoverController.h"
@@ -37,6 +38,11 @@ void installPanelWithFakeMonitor();
 // Writes <snapshotDir>/<name>.png: the view as it looks on `background` (the
 // strip or the popover window that shows it paints that).
 void snapshotOn(platform::View& view, const platform::Color& background, const std::string& name);
+
+// Runs the start-up sequence; returns what it wrote to the console.
+std::string launch(app::AppDelegate& delegate);
+// Closes the popover, takes the status item off the bar, drops the delegate.
+void dispose(std::shared_ptr<app::AppDelegate>& delegate);
 
 // The work folder exists (the application never creates it).
 inline void makeWorkDir() { ASSERT_TRUE(platform::files::createDirectories(core::WORK_DIR())); }

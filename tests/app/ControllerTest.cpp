@@ -52,6 +52,32 @@ TEST_F(Controller, ViewsAreMadeOnceOnFirstUse) {
     EXPECT_EQ(panel->appDel.lock(), controller);
 }
 
+TEST_F(Controller, PopoverIsTransientShowsThePanelAndFollowsItsSize) {
+    auto pop = controller->popover();
+    EXPECT_EQ(pop, controller->popover());
+    EXPECT_EQ(pop->contentView(), controller->popoverView());
+    EXPECT_EQ(pop->behavior(), platform::PopoverBehavior::Transient);
+    EXPECT_TRUE(pop->animates());
+    EXPECT_EQ(pop->delegate(), controller);
+    controller->syncPopoverSize();
+    EXPECT_EQ(pop->contentSize(), controller->popoverView()->frame().size);
+    controller->popoverView()->setFrameSize({820, 640});
+    controller->syncPopoverSize();
+    EXPECT_EQ(pop->contentSize(), (platform::Size{820, 640}));
+}
+
+TEST_F(Controller, ClosingThePopoverClosesTheNoticeWindow) {
+    auto panel = std::dynamic_pointer_cast<panel::PopoverView>(controller->popoverView());
+    auto notice = std::make_shared<platform::Panel>(platform::Rect{0, 0, 100, 80}, platform::WINDOW_STYLE_TITLED);
+    notice->orderFrontRegardless();
+    panel->noticePanel = notice;
+    EXPECT_EQ(panel->noticeWindow(), notice.get());
+    controller->popoverDidClose();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(panel->noticePanel);
+    EXPECT_EQ(panel->noticeWindow(), nullptr);
+}
+
 TEST_F(Controller, RefreshUiReloadsTheFileThenRepaints) {
     core::AppState changed = controller->state;
     changed.restartIntervalDays = 30;

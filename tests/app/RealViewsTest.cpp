@@ -37,9 +37,7 @@ protected:
         platform::Application::shared().setDelegate(delegate);
     }
     void TearDown() override {
-        if (delegate->controller && delegate->controller->hasPopover()) delegate->controller->popover()->close();
-        if (delegate->statusItem) platform::StatusBar::system().removeStatusItem(delegate->statusItem);
-        delegate.reset();
+        apptest::dispose(delegate);
         AppTest::TearDown();
     }
     std::string title() { return delegate->statusItem->button()->attributedTitle().string(); }
@@ -59,9 +57,7 @@ TEST_F(RealViews, PinnedMetricsShowZerosFirstThenTheSampleFromTheCache) {
     core::AppState s;
     s.menuMetrics = std::vector<std::string>{"mem", "disk"};
     s.save();
-    testing::internal::CaptureStdout();
-    delegate->applicationDidFinishLaunching();
-    testing::internal::GetCapturedStdout();
+    apptest::launch(*delegate);
     // The first repaint made the monitor for its (still empty) cache.
     EXPECT_TRUE(delegate->controller->hasSystemMonitor());
     EXPECT_EQ(title(), "内存可用0M · 磁盘可用0M");
@@ -81,9 +77,7 @@ TEST_F(RealViews, PinnedMetricsShowZerosFirstThenTheSampleFromTheCache) {
 }
 
 TEST_F(RealViews, OpenPanelShowsTheLiveMonitorInTheMiddleColumn) {
-    testing::internal::CaptureStdout();
-    delegate->applicationDidFinishLaunching();
-    testing::internal::GetCapturedStdout();
+    apptest::launch(*delegate);
     delegate->iconClicked();
     auto pop = delegate->controller->popover();
     ASSERT_TRUE(pop->isShown());
