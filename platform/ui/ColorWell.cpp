@@ -159,8 +159,9 @@ void ColorWell::mouseDown(const MouseEvent&) {
 ColorPanel::ColorPanel() { gPanelExists = true; }
 
 ColorPanel& ColorPanel::shared() {
-    static ColorPanel panel;
-    return panel;
+    // Lives as long as the process: never destroyed after the Qt application.
+    static ColorPanel* panel = new ColorPanel();
+    return *panel;
 }
 
 bool ColorPanel::exists() { return gPanelExists; }

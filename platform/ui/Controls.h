@@ -43,10 +43,10 @@ public:
 
     // The font of the control's own text (system 13; 11 small; 9 mini until set).
     const Font& font() const { return font_; }
-    void setFont(const Font& f);
+    virtual void setFont(const Font& f);
 
     TextAlignment alignment() const { return alignment_; }
-    void setAlignment(TextAlignment a);
+    virtual void setAlignment(TextAlignment a);
 
     // The numeric value (its meaning depends on the control).
     virtual double doubleValue() const { return 0; }

@@ -46,13 +46,6 @@ protected:
 };
 
 namespace {
-QString alignmentCss(TextAlignment a) {
-    switch (a) {
-        case TextAlignment::Center: return "center";
-        case TextAlignment::Right: return "right";
-        default: return "left";
-    }
-}
 Qt::Alignment qtAlignment(TextAlignment a) {
     switch (a) {
         case TextAlignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
@@ -223,6 +216,16 @@ void TextField::setEnabled(bool e) {
     if (edit_) edit_->setEnabled(e);
 }
 
+void TextField::setFont(const Font& f) {
+    Control::setFont(f);
+    applyStyle();
+}
+
+void TextField::setAlignment(TextAlignment a) {
+    Control::setAlignment(a);
+    applyStyle();
+}
+
 void TextField::applyStyle() {
     if (!edit_) return;
     edit_->setFont(toQFont(font_));
@@ -231,12 +234,9 @@ void TextField::applyStyle() {
     QString border = bezeled_ ? QStringLiteral("1px solid %1").arg(rgba(Color::white(0.22))) : QStringLiteral("none");
     int radius = bezeled_ && bezelStyle_ == TextFieldBezelStyle::Rounded ? int(std::min(8.0, frame().height() / 2)) : 2;
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: %3; border-radius: %4px; "
-                                        "padding: 0 3px; qproperty-alignment: %5; }")
+                                        "padding: 0px 3px; }")
                              .arg(bg, rgba(textColor_), border)
-                             .arg(radius)
-                             .arg(alignmentCss(alignment_) == "center" ? "AlignCenter"
-                                  : alignmentCss(alignment_) == "right" ? "AlignRight|AlignVCenter"
-                                                                        : "AlignLeft|AlignVCenter"));
+                             .arg(radius));
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::PlaceholderText, toQColor(systemColor(SystemColor::PlaceholderText)));
     edit_->setPalette(pal);

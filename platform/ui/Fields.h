@@ -63,6 +63,8 @@ public:
     int maximumNumberOfLines() const { return maxLines_; }
     void setMaximumNumberOfLines(int n);
     void setEnabled(bool e) override;
+    void setFont(const Font& f) override;
+    void setAlignment(TextAlignment a) override;
 
     // Callbacks of the user's editing: every change of the text, and the end
     // of editing (Return, or the focus going elsewhere).

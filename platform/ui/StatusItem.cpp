@@ -69,8 +69,9 @@ void StatusItem::setVisible(bool v) {
 void StatusItem::relayout() { StatusBar::system().layout(); }
 
 StatusBar& StatusBar::system() {
-    static StatusBar bar;
-    return bar;
+    // Lives as long as the process: never destroyed after the Qt application.
+    static StatusBar* bar = new StatusBar();
+    return *bar;
 }
 
 std::shared_ptr<StatusItem> StatusBar::statusItem(double length) {

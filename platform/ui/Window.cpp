@@ -7,6 +7,7 @@
 #include "platform/ui/WindowHost.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -103,6 +104,13 @@ Window::~Window() {
     auto& all = registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (gKey == this) gKey = nullptr;
+    if (!QCoreApplication::instance()) {
+        // After the Qt application ended (process exit): Qt objects can no
+        // longer be touched; leave them (and the content view) to the OS.
+        host_->owner_ = nullptr;
+        if (content_) new std::shared_ptr<View>(std::move(content_));
+        return;
+    }
     if (content_) {
         content_->setHostWindow(nullptr);
         if (QWidget* w = content_->qtWidget()) w->setParent(nullptr);
