@@ -43,6 +43,8 @@ public:
     bool colorWheelVisible = false;
     // Closes the notice window, if one is open, and forgets it.
     virtual void closeNoticePanel() {}
+    // The open notice window, or null. The outside-click rules read it.
+    virtual platform::Window* noticeWindow() const { return nullptr; }
 };
 
 // Made once each, on first use, by the controller.
@@ -50,6 +52,11 @@ struct ControllerViewFactories {
     std::function<std::shared_ptr<MonitorPanelView>(PopoverController&)> makeMonitor;
     std::function<std::shared_ptr<PopoverPanelView>(PopoverController&)> makePanel;
 };
+
+// The factories the controller uses. The application installs the real ones
+// before it creates the controller; tests install fakes (or the real ones).
+void setControllerViewFactories(ControllerViewFactories factories);
+const ControllerViewFactories& controllerViewFactories();
 
 // The application delegate as the rest of the application reaches it.
 class AppDelegateApi {

@@ -2,9 +2,14 @@
 
 #include "core/Paths.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/Notifications.h"
+#include "platform/sys/Scheduler.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/PropertyList.h"
 #include "platform/sys/UserDefaults.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace core {
 
@@ -27,6 +32,11 @@ void runWithBash(const std::string& commandLine) {
     options.out = platform::process::Stream::Inherit;
     options.err = platform::process::Stream::Inherit;
     platform::process::run("/bin/bash", {"-c", commandLine}, options);
+}
+
+[[noreturn]] void fatal(const char* what) {
+    std::fprintf(stderr, "PopoverController: %s\n", what);
+    std::abort();
 }
 
 }  // namespace
@@ -130,6 +140,90 @@ void PopoverController::setAppLogin(bool on) {
         files::remove(path);
         if (runCommandLine) runCommandLine(loginAgentOffCommandLine(uid));
     }
+}
+
+// --- Views ------------------------------------------------------------------
+
+std::shared_ptr<MonitorPanelView> PopoverController::systemMonitor() {
+    if (!systemMonitor_) {
+        const auto& make = controllerViewFactories().makeMonitor;
+        if (!make) fatal("no system-monitor factory installed");
+        systemMonitor_ = make(*this);
+        if (!systemMonitor_) fatal("the system-monitor factory made nothing");
+        systemMonitor_->build();
+    }
+    return systemMonitor_;
+}
+
+std::shared_ptr<PopoverPanelView> PopoverController::popoverView() {
+    if (!popoverView_) {
+        const auto& make = controllerViewFactories().makePanel;
+        if (!make) fatal("no popover-panel factory installed");
+        popoverView_ = make(*this);
+        if (!popoverView_) fatal("the popover-panel factory made nothing");
+    }
+    return popoverView_;
+}
+
+std::shared_ptr<platform::Popover> PopoverController::popover() {
+    if (!popover_) {
+        auto panel = popoverView();
+        popover_ = std::make_shared<platform::Popover>();
+        popover_->setContentView(panel);
+        popover_->setBehavior(platform::PopoverBehavior::Transient);
+        popover_->setAnimates(true);
+        popover_->setDelegate(weak_from_this());
+    }
+    return popover_;
+}
+
+void PopoverController::syncPopoverSize() {
+    platform::Size size = popoverView()->frame().size;
+    auto pop = popover();
+    if (pop->contentSize() != size) pop->setContentSize(size);
+}
+
+void PopoverController::quitAll() {
+    // Only what exists needs closing or stopping.
+    if (popover_) popover_->close();
+    if (systemMonitor_) systemMonitor_->stopRefresh();
+    if (auto delegate = currentAppDelegate()) delegate->quitAll();
+}
+
+void PopoverController::popoverDidClose() {
+    // 1. What the panel changed is written even when nobody saved it.
+    state.save();
+    // 2. The notice window goes with the popover.
+    if (popoverView_) popoverView_->closeNoticePanel();
+    // 3. No monitor refresh while nobody sees it.
+    if (systemMonitor_) systemMonitor_->stopRefresh();
+    // 4. The next opening lays the panel out at its natural height.
+    if (popoverView_) popoverView_->lockedHeight.reset();
+    // 5. The status item's closed look, and no reopening by the very click
+    //    that closed the popover. The block keeps the delegate alive.
+    if (auto delegate = currentAppDelegate()) {
+        delegate->menuOpen = false;
+        delegate->updateIcon();
+        delegate->suppressNextOpen = true;
+        if (suppressTimer_) suppressTimer_->invalidate();
+        suppressTimer_ = platform::scheduler().scheduleOnce(
+            SUPPRESS_OPEN_SECONDS, [delegate] { delegate->suppressNextOpen = false; },
+            platform::RunLoopMode::Common);
+    }
+}
+
+void PopoverController::refreshUI() {
+    state.reload();
+    if (auto delegate = currentAppDelegate()) delegate->updateIcon();
+}
+
+void PopoverController::notify(const std::string& title, const std::string& body) {
+    platform::UserNotification note;
+    note.identifier = platform::NotificationCenter::newIdentifier();
+    note.title = title;
+    note.body = body;
+    note.defaultSound = true;
+    platform::NotificationCenter::current().add(std::move(note));
 }
 
 }  // namespace core

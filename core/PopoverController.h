@@ -9,6 +9,9 @@
 // on the main thread and waits for the commands it starts.
 
 #include "core/AppState.h"
+#include "core/ControllerViews.h"
+#include "platform/sys/Scheduler.h"
+#include "platform/ui/Popover.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +36,11 @@ inline constexpr const char* AGENT_SEARCH_PATH =
 inline constexpr double SCRIPT_TIMEOUT = 60.0;
 // Accent colour given to a state whose accent is the empty text.
 inline constexpr const char* DEFAULT_ACCENT_HEX = "#FF9500";
+// How long after the popover closed a click on the status button is ignored.
+inline constexpr double SUPPRESS_OPEN_SECONDS = 0.3;
+// The monitor panel's frame when the controller creates it.
+inline constexpr double MONITOR_INITIAL_WIDTH = 520;
+inline constexpr double MONITOR_INITIAL_HEIGHT = 200;
 
 // "<home>/Library/LaunchAgents", from the home folder at the time of the call.
 std::string launchAgentsDir();
@@ -53,17 +61,50 @@ std::string installAgentCommandLine(unsigned uid, const std::string& plistPath);
 std::string loginAgentOnCommandLine(unsigned uid, const std::string& plistPath);
 std::string loginAgentOffCommandLine(unsigned uid);
 
-class PopoverController : public std::enable_shared_from_this<PopoverController> {
+class PopoverController : public platform::PopoverDelegate,
+                          public std::enable_shared_from_this<PopoverController> {
 public:
     // Loads the state file (creating it when missing) and gives an empty
     // accent colour the value "#FF9500", saved at once.
     PopoverController();
-    virtual ~PopoverController() = default;
+    ~PopoverController() override = default;
     PopoverController(const PopoverController&) = delete;
     PopoverController& operator=(const PopoverController&) = delete;
 
     // The one in-memory state. Change it in place, then state.save().
     AppState state;
+
+    // --- Views, created on first use and kept for the life of the process ---
+
+    // The system-monitor panel (520 x 200 at first, built once at creation;
+    // the panel places and sizes it on every rebuild).
+    std::shared_ptr<MonitorPanelView> systemMonitor();
+    // The popover panel (holds this controller weakly).
+    std::shared_ptr<PopoverPanelView> popoverView();
+    // The popover showing the panel: transient, animated, this controller
+    // hears when it closed.
+    std::shared_ptr<platform::Popover> popover();
+    // Whether the lazy views exist yet (asking never creates them).
+    bool hasSystemMonitor() const { return systemMonitor_ != nullptr; }
+    bool hasPopoverView() const { return popoverView_ != nullptr; }
+    bool hasPopover() const { return popover_ != nullptr; }
+
+    // Re-reads the state file, then has the application delegate repaint the
+    // status item.
+    virtual void refreshUI();
+    // Makes the popover's content size the panel's frame size, when they differ.
+    virtual void syncPopoverSize();
+    // Closes the popover, stops the monitor's refresh and ends the application.
+    virtual void quitAll();
+    // The popover closed (for any reason): saves the state, closes the notice
+    // window, stops the monitor's refresh, unlocks the panel's height, gives
+    // the status item its closed look, and ignores status-button clicks for
+    // SUPPRESS_OPEN_SECONDS.
+    virtual void popoverDidClose();
+    void popoverDidClose(platform::Popover&) override { popoverDidClose(); }
+    // Posts an immediate user notification with the default sound and a fresh
+    // identifier, so no notification replaces an earlier one.
+    virtual void notify(const std::string& title, const std::string& body);
 
     // Runs the check script with "--now"; the result is ignored.
     virtual void restartNow();
@@ -86,6 +127,14 @@ public:
     std::function<std::string()> bundlePath;
     // Time-out of runShell, in seconds.
     double scriptTimeout = SCRIPT_TIMEOUT;
+
+private:
+    std::shared_ptr<MonitorPanelView> systemMonitor_;
+    std::shared_ptr<PopoverPanelView> popoverView_;
+    std::shared_ptr<platform::Popover> popover_;
+    // The pending end of the click guard (a scheduler stops a timer whose
+    // handle is dropped).
+    platform::TimerRef suppressTimer_;
 };
 
 }  // namespace core

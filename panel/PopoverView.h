@@ -1,0 +1,159 @@
+#pragma once
+// PopoverView: the panel inside the status item's popover, PW = 820 points
+// wide: a top bar and three columns below it.
+//
+// The panel never updates its layout in place: build() removes every subview
+// and creates the whole content again from the controller's current state,
+// then the layout pass gives the panel the height its content needs. Controls
+// are placed in build coordinates (bottom-left origin, the panel taken as H0
+// tall) and the layout pass moves them all together.
+//
+// Created once by the controller (PopoverView::create) and kept for the life
+// of the application; it holds the controller weakly. Main thread only.
+
+#include "core/ControllerViews.h"
+#include "core/PopoverController.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Fields.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace controls {
+class MonthCalendarView;
+class ColorWheelView;
+class RotaryClockView;
+}  // namespace controls
+
+namespace panel {
+
+// One line of the about box, shown enlarged by the notice window.
+struct NoticeItem {
+    std::string text;
+    bool bold = false;
+    double alpha = 1;
+};
+
+// The values one build computes and its sections share. They live only
+// during that build.
+struct BuildGeometry {
+    double colW = 0;   // column width
+    double topY = 0;   // centre line of the top bar
+    // Cursors of the left, middle and right columns; they only move down.
+    double leftY = 0;
+    double midY = 0;
+    double rightY = 0;
+    // Bottom edge of the system monitor; the countdown buttons sit on it.
+    double monY = 0;
+    // x of column i (0 left, 1 middle, 2 right).
+    double colX(int i) const { return 16 + i * (colW + 14); }
+};
+
+class PopoverView : public core::PopoverPanelView {
+    struct Token {};
+
+public:
+    // Panel width and the height every build starts from.
+    static constexpr double PW = 820;
+    static constexpr double H0 = 1000;
+    // The layout pass keeps this much room above and below the content.
+    static constexpr double TOP_MARGIN = 12;
+    static constexpr double BOTTOM_MARGIN = 14;
+    // Side of the countdown's square stop button and its gap to the start button.
+    static constexpr double stopBtnSize = 30;
+    static constexpr double stopBtnGap = 10;
+
+    // The only way to make a panel: frame (0, 0, PW, H0), the controller held
+    // weakly, then build().
+    static std::shared_ptr<PopoverView> create(const std::shared_ptr<core::PopoverController>& appDel);
+    PopoverView(Token, const std::shared_ptr<core::PopoverController>& appDel);
+    ~PopoverView() override;
+
+    // --- Fields ----------------------------------------------------------
+    // A control field holds the control the last build created (empty before
+    // the first build). The other fields survive rebuilds.
+    std::weak_ptr<core::PopoverController> appDel;
+    std::shared_ptr<platform::TextField> dayLabel;
+    std::shared_ptr<platform::View> colorSwatch;
+    std::shared_ptr<controls::MonthCalendarView> calendarView;
+    std::shared_ptr<platform::Slider> timeSlider;
+    std::shared_ptr<platform::TextField> timeLabel;
+    std::shared_ptr<platform::TextField> nextTimeHint;
+    std::shared_ptr<platform::TextField> topHint;
+    std::shared_ptr<platform::TextField> statLabel;
+    double displayMonth = 0;  // instant; the month the calendar shows
+    std::optional<double> tempSelectedDate;
+    std::shared_ptr<platform::TextField> midDateLabel;
+    std::shared_ptr<platform::Button> startBtn;
+    double calFullWidth = 0;
+    std::shared_ptr<platform::Button> stopBtn;
+    std::shared_ptr<platform::TextField> pickHintLabel;
+    std::shared_ptr<platform::Switch> launchAtLoginSwitch;
+    // colorWheelVisible: in core::PopoverPanelView.
+    std::shared_ptr<controls::ColorWheelView> colorWheel;
+    std::shared_ptr<platform::Slider> colorBrightnessSlider;
+    std::shared_ptr<platform::TextField> colorHexField;
+    std::shared_ptr<platform::PopUpButton> displaySleepPopup;
+    std::shared_ptr<platform::Button> displaySleepRestoreBtn;
+    std::shared_ptr<platform::TextField> displaySleepCustomField;
+    std::shared_ptr<platform::TextField> alarmCountdown;
+    std::shared_ptr<platform::TextField> alarmMinutesField;
+    std::shared_ptr<platform::Button> alarmStartBtn;
+    std::shared_ptr<platform::Button> alarmPauseBtn;
+    std::shared_ptr<platform::Button> alarmStopBtn;
+    std::shared_ptr<controls::RotaryClockView> alarmDial;
+    std::shared_ptr<platform::TextField> alarmMessageField;
+    std::shared_ptr<platform::ImageView> alarmVolumeIcon;
+    std::shared_ptr<platform::TextField> alarmVolPct;
+    std::shared_ptr<platform::PopUpButton> alarmSoundPopup;
+    std::shared_ptr<platform::Button> alarmDeleteBtn;
+    std::string alarmMinutesText = "25";
+    std::shared_ptr<platform::Panel> noticePanel;
+    std::optional<std::vector<NoticeItem>> noticeItems;
+    // lockedHeight: in core::PopoverPanelView.
+
+    // --- Build cycle -------------------------------------------------------
+
+    // Recreates the whole content from the controller's current state and
+    // runs the layout pass.
+    void build();
+    // Rebuilds (before every opening of the popover, after the reset, ...).
+    void refresh() override;
+    // The notice window, as the controller and the outside-click rules see it.
+    platform::Window* noticeWindow() const override { return noticePanel.get(); }
+    void closeNoticePanel() override;
+
+    // --- Shared helpers ----------------------------------------------------
+
+    // HSB brightness (0...1) of a colour.
+    static double brightnessFrom(const platform::Color& color);
+    // A white, non-template image of the symbol `name` at `size` points; a
+    // white pause (two bars) or play (triangle) shape when there is no such
+    // symbol.
+    static platform::Image whiteSymbolImage(const std::string& name, double size);
+    // The button's title in the system font of `size`, semibold, white, centred.
+    static void setWhiteTitle(platform::Button& button, const std::string& title, double size = 12);
+    // The button's title in the system font of `size` and `weight`, in
+    // `color`, centred.
+    static void whiteTitle(platform::Button& button, const std::string& title, double size = 12,
+                           platform::FontWeight weight = platform::FontWeight::Semibold,
+                           const platform::Color& color = platform::Color::white());
+
+private:
+    // Places the system monitor one column wide in the middle column, 18
+    // points below the last middle-column row or lower, its bottom on the
+    // left column's cursor at the lowest; sets g.monY.
+    void placeSystemMonitor(core::PopoverController& controller, BuildGeometry& g);
+    // Gives the panel the height its content needs (at least lockedHeight)
+    // and moves every subview so the content ends TOP_MARGIN below the top.
+    void layoutPass();
+};
+
+}  // namespace panel

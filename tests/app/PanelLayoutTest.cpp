@@ -1,0 +1,140 @@
+#include "AppFixtures.h"
+
+#include "panel/PopoverView.h"
+#include "platform/ui/Symbols.h"
+
+#include <gtest/gtest.h>
+
+using apptest::FakeMonitor;
+using panel::BuildGeometry;
+using panel::PopoverView;
+using platform::nearlyEqual;
+using platform::Rect;
+
+namespace {
+
+class PanelLayout : public apptest::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        controller = std::make_shared<core::PopoverController>();
+    }
+    std::shared_ptr<PopoverView> panel() {
+        return std::dynamic_pointer_cast<PopoverView>(controller->popoverView());
+    }
+    std::shared_ptr<FakeMonitor> monitor() {
+        return std::dynamic_pointer_cast<FakeMonitor>(controller->systemMonitor());
+    }
+    std::shared_ptr<core::PopoverController> controller;
+};
+
+const double COL_W = (820.0 - 60) / 3;
+const double NATURAL = FakeMonitor::FAKE_MONITOR_HEIGHT + 12 + 14;
+
+}  // namespace
+
+TEST(PanelGeometry, ColumnsEndSixteenPointsBeforeTheRightEdge) {
+    BuildGeometry g;
+    g.colW = COL_W;
+    EXPECT_TRUE(nearlyEqual(g.colX(0), 16));
+    EXPECT_TRUE(nearlyEqual(g.colX(1), 283 + 1.0 / 3));
+    EXPECT_TRUE(nearlyEqual(g.colX(2), 550 + 2.0 / 3));
+    EXPECT_TRUE(nearlyEqual(g.colX(2) + g.colW, 804));
+}
+
+TEST_F(PanelLayout, FirstBuildPlacesTheMonitorInTheMiddleColumnWithMarginsAroundIt) {
+    auto p = panel();
+    ASSERT_TRUE(p);
+    // The monitor was built once at creation and once by the panel's build.
+    EXPECT_EQ(monitor()->builds, 2);
+    ASSERT_EQ(p->subviews().size(), 1u);
+    EXPECT_EQ(p->subviews()[0].get(), monitor().get());
+
+    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, NATURAL}));
+    // Top margin 12, bottom margin 14.
+    EXPECT_TRUE(nearlyEqual(monitor()->frame(), Rect{283 + 1.0 / 3, 14, COL_W, FakeMonitor::FAKE_MONITOR_HEIGHT}))
+        << monitor()->frame().y();
+}
+
+TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
+    struct Case {
+        std::optional<double> locked;
+        double height;
+    };
+    const Case cases[] = {
+        {std::nullopt, NATURAL},
+        {NATURAL + 200, NATURAL + 200},   // extra room lies below the content
+        {NATURAL - 50, NATURAL},          // the natural height wins
+        {NATURAL, NATURAL},
+    };
+    auto p = panel();
+    for (const auto& c : cases) {
+        p->lockedHeight = c.locked;
+        p->refresh();
+        EXPECT_TRUE(nearlyEqual(p->frame().height(), c.height)) << p->frame().height();
+        EXPECT_TRUE(nearlyEqual(monitor()->frame().maxY(), c.height - 12));
+        EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), c.height - 12 - FakeMonitor::FAKE_MONITOR_HEIGHT));
+        EXPECT_EQ(p->subviews().size(), 1u);
+    }
+}
+
+TEST_F(PanelLayout, HiddenSubviewsCountInTheLayoutPass) {
+    auto p = panel();
+    monitor()->setHidden(true);
+    p->refresh();
+    EXPECT_TRUE(nearlyEqual(p->frame().height(), NATURAL));
+    EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), 14));
+}
+
+TEST_F(PanelLayout, MonitorTakesTheColumnWidthWhateverItHadBefore) {
+    auto m = monitor();
+    m->setFrame(Rect{5, 7, 520, 300});
+    panel()->refresh();
+    EXPECT_TRUE(nearlyEqual(m->frame().width(), COL_W));
+    EXPECT_TRUE(nearlyEqual(m->frame().x(), 283 + 1.0 / 3));
+}
+
+TEST(PanelHelpers, BrightnessIsTheLargestSrgbComponent) {
+    EXPECT_DOUBLE_EQ(PopoverView::brightnessFrom({1, 0.584, 0}), 1);
+    EXPECT_DOUBLE_EQ(PopoverView::brightnessFrom({0.2, 0.4, 0.3}), 0.4);
+    EXPECT_DOUBLE_EQ(PopoverView::brightnessFrom(platform::Color::black()), 0);
+}
+
+TEST(PanelHelpers, UnknownSymbolsFallBackToWhitePauseBarsOrAPlayTriangle) {
+    platform::Image pause = PopoverView::whiteSymbolImage("pause.nosuch", 13);
+    platform::Image play = PopoverView::whiteSymbolImage("nosuch", 13);
+    for (const auto& img : {pause, play}) {
+        ASSERT_FALSE(img.isNull());
+        EXPECT_FALSE(img.isTemplate());
+        EXPECT_TRUE(nearlyEqual(img.size().width, 10.66)) << img.size().width;
+        EXPECT_TRUE(nearlyEqual(img.size().height, 10.14));
+    }
+    // Pause: white bars at both sides, a gap in the middle. Play: a triangle
+    // whose left edge is full height and whose tip is at the right middle.
+    int midY = pause.pixelHeight() / 2;
+    EXPECT_GT(pause.pixelColor(1, midY).a, 0.9);
+    EXPECT_LT(pause.pixelColor(5, midY).a, 0.1);
+    EXPECT_GT(pause.pixelColor(9, midY).a, 0.9);
+    EXPECT_EQ(pause.pixelColor(1, midY).r, 1);
+    EXPECT_GT(play.pixelColor(1, 1).a, 0.5);
+    EXPECT_GT(play.pixelColor(8, midY).a, 0.5);
+    EXPECT_LT(play.pixelColor(8, 0).a, 0.1);
+}
+
+TEST(PanelHelpers, KnownSymbolsComeOutWhiteAndNotTemplates) {
+    platform::Image play = PopoverView::whiteSymbolImage("play.fill", 13);
+    ASSERT_FALSE(play.isNull());
+    EXPECT_FALSE(play.isTemplate());
+    EXPECT_EQ(play.size(), platform::symbolSize("play.fill", 13));
+    bool sawWhite = false;
+    for (int x = 0; x < play.pixelWidth(); ++x)
+        for (int y = 0; y < play.pixelHeight(); ++y) {
+            auto c = play.pixelColor(x, y);
+            if (c.a > 0.9) {
+                sawWhite = true;
+                EXPECT_GT(c.r, 0.95);
+                EXPECT_GT(c.b, 0.95);
+            }
+        }
+    EXPECT_TRUE(sawWhite);
+}
