@@ -30,6 +30,7 @@ public:
         valid_ = false;
         fn_ = nullptr;
         stopQt();
+        self_.reset();
     }
     bool isValid() const override { return valid_; }
     double interval() const override { return interval_; }
@@ -48,6 +49,9 @@ private:
     RunLoopMode mode_;
     bool valid_ = true;
     QTimer* qt_ = nullptr;
+    // The run loop keeps a scheduled timer alive until it is invalidated or,
+    // for a one-shot, has fired: dropping the TimerRef does not stop it.
+    std::shared_ptr<RealTimer> self_;
 };
 
 class RealScheduler : public Scheduler {
@@ -101,11 +105,10 @@ private:
 };
 
 void RealTimer::start(double delay) {
+    self_ = shared_from_this();
     qt_ = new QTimer();
     qt_->setTimerType(Qt::PreciseTimer);
     qt_->setSingleShot(interval_ <= 0.0);
-    // The QTimer holds the Timer weakly: an owner dropping its TimerRef
-    // without invalidating still stops the timer.
     std::weak_ptr<RealTimer> weak = weak_from_this();
     QObject::connect(qt_, &QTimer::timeout, [weak] {
         if (auto self = weak.lock()) self->fire();
@@ -129,6 +132,7 @@ void RealTimer::fire() {
         valid_ = false;
         fn_ = nullptr;
         stopQt();
+        self_.reset();  // `keep` holds it until the block has run
     }
     if (fn) fn();
 }

@@ -21,8 +21,10 @@ public:
 // a modal session (an alert) runs; common-mode timers always fire.
 enum class RunLoopMode { Default, Common };
 
-// A scheduled timer. Invalidating it stops it for good; the scheduler keeps no
-// strong reference to the callback's owner beyond what the callback captures.
+// A scheduled timer. The scheduler keeps it running until it is invalidated
+// (or, for a one-shot, until it has fired): dropping the TimerRef does not
+// stop it. Callbacks capture their owners weakly, so a timer whose owner is
+// gone does nothing.
 class Timer {
 public:
     virtual ~Timer() = default;

@@ -56,3 +56,46 @@ TEST(TestEnv, HomeIsTemporary) {
     EXPECT_EQ(std::string(std::getenv("HOME")), testenv::home());
     EXPECT_NE(testenv::home().find("tockwell-test-"), std::string::npos);
 }
+
+// The real scheduler on the Qt loop: timers live on after their handle is
+// dropped, exactly as the manual one does.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+bool spinUntil(const std::function<bool()>& done, int maxMs = 2000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < maxMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+}  // namespace
+
+TEST(RealScheduler, DroppedHandlesKeepTimersRunningUntilInvalidated) {
+    auto real = platform::makeRealScheduler();
+    int once = 0, repeats = 0;
+    real->scheduleOnce(0.005, [&] { ++once; });
+    platform::TimerRef rep = real->scheduleRepeating(0.005, [&] { ++repeats; });
+    std::weak_ptr<platform::Timer> weakRep = rep;
+    rep.reset();
+    ASSERT_TRUE(spinUntil([&] { return once == 1 && repeats >= 2; }));
+    auto again = weakRep.lock();
+    ASSERT_TRUE(again);
+    again->invalidate();
+    int seen = repeats;
+    spinUntil([] { return false; }, 30);
+    EXPECT_EQ(repeats, seen);
+    EXPECT_EQ(once, 1);
+}
+
+TEST(RealScheduler, DefaultModeOneShotWaitsForTheModalSessionToEnd) {
+    auto real = platform::makeRealScheduler();
+    int fired = 0;
+    real->beginModal();
+    real->scheduleOnce(0.001, [&] { ++fired; });
+    spinUntil([] { return false; }, 30);
+    EXPECT_EQ(fired, 0);
+    real->endModal();
+    EXPECT_TRUE(spinUntil([&] { return fired == 1; }));
+}
