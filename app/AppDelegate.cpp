@@ -124,7 +124,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (auto self = weak.lock()) self->updateIcon();
         });
     });
-    metricsTimer_ = sched.scheduleRepeating(METRICS_TIMER_INTERVAL, [weak] {
+    sched.scheduleRepeating(METRICS_TIMER_INTERVAL, [weak] {
         auto self = weak.lock();
         if (!self) return;
         if (!self->controller) fatal("no controller at the metrics tick");
@@ -134,7 +134,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (auto s = weak.lock()) s->updateIcon();
         });
     });
-    reloadTimer_ = sched.scheduleRepeating(RELOAD_TIMER_INTERVAL, [weak] {
+    sched.scheduleRepeating(RELOAD_TIMER_INTERVAL, [weak] {
         auto self = weak.lock();
         if (!self) return;
         if (!self->controller) fatal("no controller at the reload tick");

@@ -90,10 +90,6 @@ private:
     std::string menuMetricsText();
     monitor::SystemStats currentMenuStats();
     std::vector<platform::EventMonitor::Token> monitors_;
-    // The 2 s and 300 s timers. Only `timer` is part of the delegate's
-    // interface, but a scheduler stops a timer whose handle is dropped.
-    platform::TimerRef metricsTimer_;
-    platform::TimerRef reloadTimer_;
 };
 
 }  // namespace app

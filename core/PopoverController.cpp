@@ -205,8 +205,7 @@ void PopoverController::popoverDidClose() {
         delegate->menuOpen = false;
         delegate->updateIcon();
         delegate->suppressNextOpen = true;
-        if (suppressTimer_) suppressTimer_->invalidate();
-        suppressTimer_ = platform::scheduler().scheduleOnce(
+        platform::scheduler().scheduleOnce(
             SUPPRESS_OPEN_SECONDS, [delegate] { delegate->suppressNextOpen = false; },
             platform::RunLoopMode::Common);
     }

@@ -132,9 +132,6 @@ private:
     std::shared_ptr<MonitorPanelView> systemMonitor_;
     std::shared_ptr<PopoverPanelView> popoverView_;
     std::shared_ptr<platform::Popover> popover_;
-    // The pending end of the click guard (a scheduler stops a timer whose
-    // handle is dropped).
-    platform::TimerRef suppressTimer_;
 };
 
 }  // namespace core

@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
     platform::setScheduler(gClock);
 
     int rc = RUN_ALL_TESTS();
+    // Whatever the last test left scheduled (and the views its blocks hold)
+    // goes while the Qt application still exists.
     platform::setScheduler(nullptr);
+    gClock.reset();
     std::error_code ec;
     fs::remove_all(gHome, ec);
     return rc;
