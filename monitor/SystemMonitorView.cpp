@@ -3,7 +3,6 @@
 #include "core/PopoverController.h"
 #include "monitor/AdminCommand.h"
 #include "platform/sys/Dates.h"
-#include "platform/sys/Notifications.h"
 #include "platform/sys/Workspace.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Fields.h"
@@ -417,15 +416,6 @@ void SystemMonitorView::applyStats(const SystemStats& stats, const std::pair<Mon
 
 // ---- Actions ------------------------------------------------------------------
 
-namespace {
-
-// Posts a user notification with the default sound.
-void notifyUser(const std::string& title, const std::string& body) {
-    platform::NotificationCenter::current().post(title, body);
-}
-
-}  // namespace
-
 void SystemMonitorView::metricCellClicked(const platform::View& sender) {
     auto host = hostController.lock();
     if (!host) return;
@@ -441,12 +431,14 @@ void SystemMonitorView::purgeMemory() {
     std::weak_ptr<SystemMonitorView> weak = weakSelf();
     runAdminCommand("purge", [weak](bool ok, const std::string& message) {
         auto self = weak.lock();
-        if (!self || self->hostController.expired()) return;
+        if (!self) return;
+        auto host = self->hostController.lock();
+        if (!host) return;
         if (ok) {
-            notifyUser("✅ 已清除内存", "系统缓存与不活跃内存已释放");
+            host->notify("✅ 已清除内存", "系统缓存与不活跃内存已释放");
             self->refresh();
         } else if (message != ADMIN_CANCELLED) {
-            notifyUser("⚠️ 清除内存失败", message);
+            host->notify("⚠️ 清除内存失败", message);
         }
     });
 }
