@@ -11,6 +11,7 @@
 #include "platform/ui/SystemColors.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -31,6 +32,16 @@ std::string format(const char* fmt, Args... args) {
     return out;
 }
 
+// printf's "%.<precision>f" as in the "C" locale. The toolkit applies the
+// environment's locale at start-up, and snprintf would then write "1,5G"
+// under a locale whose decimal mark is a comma; to_chars ignores the locale.
+std::string fixed(double value, int precision) {
+    char buf[512];  // room for any double in fixed notation with one decimal
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    if (ec != std::errc()) return {};
+    return std::string(buf, end);
+}
+
 constexpr double GIB = 1073741824.0;  // 2^30
 constexpr double MIB = 1048576.0;     // 2^20
 
@@ -38,9 +49,9 @@ constexpr double MIB = 1048576.0;     // 2^20
 
 std::string SystemMonitorView::fmtCap(uint64_t bytes) {
     const double g = double(bytes) / GIB;
-    if (g >= 100) return format("%.0fG", g);
-    if (g >= 1) return format("%.1fG", g);
-    return format("%.0fM", double(bytes) / MIB);
+    if (g >= 100) return fixed(g, 0) + "G";
+    if (g >= 1) return fixed(g, 1) + "G";
+    return fixed(double(bytes) / MIB, 0) + "M";
 }
 
 std::string SystemMonitorView::triple(uint64_t total, uint64_t used) {
@@ -49,9 +60,9 @@ std::string SystemMonitorView::triple(uint64_t total, uint64_t used) {
 }
 
 std::string SystemMonitorView::fmtSpeed(double x) {
-    if (x >= MIB) return format("%.1fM", x / MIB);
-    if (x >= 1024) return format("%.0fK", x / 1024);
-    if (x > 1) return format("%.0fB", x);
+    if (x >= MIB) return fixed(x / MIB, 1) + "M";
+    if (x >= 1024) return fixed(x / 1024, 0) + "K";
+    if (x > 1) return fixed(x, 0) + "B";
     return "0";  // also for a rate that is not a number
 }
 
@@ -122,7 +133,8 @@ MonitorLayout MonitorLayout::forWidth(double W) {
 
 std::array<MetricRow, 4> metricRows(const SystemStats& s) {
     std::array<MetricRow, 4> rows;
-    rows[0] = {s.cpuUsage, format("总100%%·用%.1f%%·剩%.1f%%", s.cpuUsage, std::max(100 - s.cpuUsage, 0.0))};
+    rows[0] = {s.cpuUsage,
+               "总100%·用" + fixed(s.cpuUsage, 1) + "%·剩" + fixed(std::max(100 - s.cpuUsage, 0.0), 1) + "%"};
     rows[1] = {s.memUsage(), SystemMonitorView::triple(s.memTotal, s.memUsed)};
     rows[2] = {s.diskUsage(), SystemMonitorView::triple(s.diskTotal, s.diskUsed)};
     const double net = std::min(std::max(std::max(s.netRx, s.netTx) / NET_BAR_FULL_RATE * 100, 0.0), 100.0);

@@ -6,6 +6,8 @@
 #include "platform/ui/SystemColors.h"
 #include "support/UiHarness.h"
 
+#include <clocale>
+
 using namespace monitortest;
 using monitor::MonitorLayout;
 using monitor::SystemMonitorView;
@@ -47,6 +49,31 @@ TEST(MonitorFormat, CapacityAndTriple) {
     // Used above total: the free part is 0, the subtraction never wraps.
     EXPECT_EQ(SystemMonitorView::triple(GIB, 2 * GIB), "总1.0G·用2.0G·剩0M");
     EXPECT_EQ(SystemMonitorView::triple(0, 0), "总0M·用0M·剩0M");
+}
+
+// The toolkit applies the environment's locale; one whose decimal mark is a
+// comma must not turn "1.5G" into "1,5G". Runs where such a locale is installed.
+TEST(MonitorFormat, DecimalPointWhateverTheNumericLocale) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    struct Restore {
+        std::string name;
+        ~Restore() { std::setlocale(LC_NUMERIC, name.c_str()); }
+    } restore{previous};
+    bool commaLocale = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "nl_NL.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) && *std::localeconv()->decimal_point == ',') {
+            commaLocale = true;
+            break;
+        }
+    }
+    if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma is installed";
+
+    EXPECT_EQ(SystemMonitorView::fmtCap(GIB + GIB / 2), "1.5G");
+    EXPECT_EQ(SystemMonitorView::fmtSpeed(1.5 * 1048576), "1.5M");
+    EXPECT_EQ(SystemMonitorView::triple(16 * GIB, 6 * GIB), "总16.0G·用6.0G·剩10.0G");
+    monitor::SystemStats s;
+    s.cpuUsage = 37.5;
+    EXPECT_EQ(monitor::metricRows(s)[0].text, "总100%·用37.5%·剩62.5%");
 }
 
 // ---- Layout in doubles ------------------------------------------------------------------
