@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -161,6 +162,9 @@ int runApplication(int argc, char** argv, std::function<void()> didFinishLaunchi
     if ((!display || !*display) && (!wayland || !*wayland) && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qtApp(argc, argv);
+    // Qt takes the C library's locale from the environment; every number the
+    // application formats or parses is written with a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
     // A menu-bar helper never quits because its last window closed; the
     // delegate is asked instead (Application::lastWindowClosed).
     QApplication::setQuitOnLastWindowClosed(false);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     applyTz(DEFAULT_TZ);
 
     QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // as the application does
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PerTestReset);
     gClock = std::make_shared<platform::ManualScheduler>();
