@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -125,47 +126,71 @@ bool readValue(const Json& j, std::vector<T>& out) {
 // --- Writing ---------------------------------------------------------------
 
 // A real in its shortest form that reads back the same; a whole value without
-// a fraction ("6", not "6.0"). The JSON library writes whole doubles below
-// 1e15 with ".0" and larger ones with an exponent, so those below go out as
-// integers. Sets `ok` to false for a non-finite value.
-Json realJson(double d, bool& ok) {
+// a fraction ("6", not "6.0"); magnitudes from 1e15 on and below 1e-4 with an
+// exponent.
+// The JSON library's own float writer sometimes gives one digit more than
+// needed (0.39905357921110157 for 0.3990535792111016), so reals are written
+// here. Sets `ok` to false for a non-finite value.
+std::string realText(double d, bool& ok) {
     if (!std::isfinite(d)) {
         ok = false;
-        return nullptr;
+        return "null";
     }
-    if (d == std::trunc(d) && std::fabs(d) < 1e15) return static_cast<int64_t>(d);
-    return d;
+    if (d == std::trunc(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
+    // Shortest digits first, in exponent form ("3.9905e-01"); values from
+    // 1e-4 up to 1e15 are then written without the exponent, as before.
+    char buf[64];
+    const auto sci = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    const std::string text(buf, sci.ptr);
+    const int exponent = std::stoi(text.substr(text.find('e') + 1));
+    if (exponent < -4 || exponent >= 15) return text;
+    const auto fixed = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    return std::string(buf, fixed.ptr);
 }
 
-Json toJson(bool b, bool&) { return b; }
-Json toJson(int64_t i, bool&) { return i; }
-Json toJson(double d, bool& ok) { return realJson(d, ok); }
-Json toJson(const std::string& s, bool&) { return s; }
+std::string valueText(bool b, bool&) { return b ? "true" : "false"; }
+std::string valueText(int64_t i, bool&) { return std::to_string(i); }
+std::string valueText(double d, bool& ok) { return realText(d, ok); }
+// Texts are valid UTF-8 whenever they came from the file or from Qt; a stray
+// invalid byte is replaced rather than failing every later save.
+std::string valueText(const std::string& s, bool&) {
+    return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 template <class T>
-Json toJson(const std::vector<T>& items, bool& ok) {
-    Json arr = Json::array();
-    for (const T& item : items) arr.push_back(toJson(item, ok));
-    return arr;
+std::string valueText(const std::vector<T>& items, bool& ok) {
+    std::string text = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) text += ',';
+        text += valueText(items[i], ok);
+    }
+    return text + "]";
 }
 
 }  // namespace
 
 std::optional<std::string> AppState::encode() const {
-    Json obj = Json::object();
+    std::string text = "{";
     bool ok = true;
+    bool first = true;
+    auto member = [&](const char* key, const std::string& value) {
+        if (!first) text += ',';
+        first = false;
+        text += '"';
+        text += key;
+        text += "\":";
+        text += value;
+    };
     visitFields(*this, [&](const char* key, const auto& field) {
         using T = std::decay_t<decltype(field)>;
         if constexpr (IsOptional<T>::value) {
-            if (field) obj[key] = toJson(*field, ok);
+            if (field) member(key, valueText(*field, ok));
         } else {
-            obj[key] = toJson(field, ok);
+            member(key, valueText(field, ok));
         }
     });
     if (!ok) return std::nullopt;
-    // Texts are valid UTF-8 whenever they came from the file or from Qt; a
-    // stray invalid byte is replaced rather than failing every later save.
-    return obj.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return text + "}";
 }
 
 std::optional<AppState> AppState::decode(std::string_view text) {

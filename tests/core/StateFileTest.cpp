@@ -96,6 +96,12 @@ TEST(StateFile, RealsInShortestFormWholeValuesWithoutFraction) {
         {0.1, "0.1"},     {-3.5, "-3.5"},   {1.0 / 3.0, "0.3333333333333333"},
         {16.0 / 9.0, "1.7777777777777777"}, {123456789012345, "123456789012345"},
         {1e15, "1e+15"},  {1e20, "1e+20"},  {1e-7, "1e-07"},
+        {0.0001, "0.0001"}, {0.00001, "1e-05"}, {1234567890123456, "1.234567890123456e+15"},
+        // Values whose shortest form is one digit shorter than a plain
+        // round-trip writer gives.
+        {0.3990535792111016, "0.3990535792111016"}, {0.1673650105354723, "0.1673650105354723"},
+        {-3.223839540649372e-236, "-3.223839540649372e-236"},
+        {-1.645837086224035e+283, "-1.645837086224035e+283"},
     };
     makeWorkDir();
     for (const Case& c : cases) {
@@ -108,6 +114,12 @@ TEST(StateFile, RealsInShortestFormWholeValuesWithoutFraction) {
         back.reload();
         EXPECT_EQ(back.alarmVolume, c.value);
     }
+    // Lists of reals follow the same rules.
+    AppState s;
+    s.alarmBgCrop = std::vector<double>{0, 0.3990535792111016, 1e-5, 0.5};
+    s.save();
+    EXPECT_NE(stateFile().find(R"("alarmBgCrop":[0,0.3990535792111016,1e-05,0.5])"), std::string::npos)
+        << stateFile();
 }
 
 TEST(StateFile, NonFiniteRealWritesNothing) {

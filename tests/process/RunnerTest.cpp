@@ -128,6 +128,19 @@ TEST(RunCommand, StopsAProgramAtTheTimeOutAndKeepsWhatItPrinted) {
     EXPECT_LT(took, boundFor(0.3));
 }
 
+TEST(RunCommand, BackgroundGrandchildHoldingThePipeCannotHoldTheCaller) {
+    // The program ends at once; what it started in the background keeps its
+    // standard output open. The caller comes back by the time-out with
+    // everything the program printed.
+    Stopwatch watch;
+    std::string out = sh("sleep 5 & echo $!; echo done", 0.3);
+    EXPECT_LT(watch.seconds(), boundFor(0.3));
+    const auto newline = out.find('\n');
+    ASSERT_NE(newline, std::string::npos) << out;
+    EXPECT_EQ(out.substr(newline + 1), "done\n");
+    ::kill(std::stoi(out.substr(0, newline)), SIGKILL);
+}
+
 TEST(RunCommand, ZeroTimeOutStopsTheProgramAtOnce) {
     Stopwatch watch;
     EXPECT_EQ(sh("sleep 5", 0.0), "");
