@@ -170,7 +170,9 @@ TEST(Text, StrokePercentConversion) {
     const Case cases[] = {{3, 30, 10}, {2, 100, 2}, {1.5, 0.5, 150 /* size below 1 counts as 1 */}, {0, 20, 0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(strokePercentForOutline(c.outline, c.size), c.percent, 1e-9);
-        if (c.size >= 1) EXPECT_NEAR(outlineForStrokePercent(-c.percent, c.size), c.outline, 1e-9);
+        if (c.size >= 1) {
+            EXPECT_NEAR(outlineForStrokePercent(-c.percent, c.size), c.outline, 1e-9);
+        }
     }
     // Outline only (positive) paints the glyph edges but not their inside;
     // negative paints both.
