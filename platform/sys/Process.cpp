@@ -99,6 +99,15 @@ RunResult run(const std::string& path, const std::vector<std::string>& args,
               const RunOptions& options) {
     RunResult result;
 
+    // A program that is not there (pmset and ioreg on Linux, every sample)
+    // fails here, without the pipes, threads and a child that cannot exec. A
+    // relative path with a working folder is resolved in the child: leave it.
+    bool resolvable = !path.empty() && (path[0] == '/' || !options.cwd);
+    if (resolvable && ::access(path.c_str(), X_OK) != 0) {
+        result.launchError = errno;
+        return result;
+    }
+
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
     int cancelPipe[2] = {-1, -1};
