@@ -31,6 +31,13 @@ std::vector<Entry>& entries() {
 }
 int gNextToken = 1;
 
+// A handler may remove later monitors while an event is being handed out:
+// those hear nothing more.
+bool stillRegistered(int token) {
+    const auto& e = entries();
+    return std::any_of(e.begin(), e.end(), [token](const Entry& x) { return x.token == token; });
+}
+
 unsigned maskOf(MouseButton b) {
     return b == MouseButton::Left ? EVENT_MASK_LEFT_MOUSE_DOWN
            : b == MouseButton::Right ? EVENT_MASK_RIGHT_MOUSE_DOWN
@@ -61,7 +68,7 @@ public:
         e.locationInWindow = e.window ? e.window->convertPointFromScreen(screen) : screen;
         auto copy = entries();  // a handler may add or remove monitors
         for (auto& en : copy) {
-            if (en.global || !(en.mask & bit) || !en.local) continue;
+            if (en.global || !(en.mask & bit) || !en.local || !stillRegistered(en.token)) continue;
             if (!en.local(e)) return true;  // swallowed
         }
         return false;
@@ -82,7 +89,8 @@ void ensureInstalled() {
         e.timestamp = scheduler().monotonic();
         auto copy = entries();
         for (auto& en : copy)
-            if (en.global && (en.mask & EVENT_MASK_LEFT_MOUSE_DOWN) && en.remote) en.remote(e);
+            if (en.global && (en.mask & EVENT_MASK_LEFT_MOUSE_DOWN) && en.remote && stillRegistered(en.token))
+                en.remote(e);
     });
 }
 

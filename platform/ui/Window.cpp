@@ -152,6 +152,7 @@ void Window::applyQtFlags() {
         if (styleMask_ & WINDOW_STYLE_MINIATURIZABLE) f |= Qt::WindowMinimizeButtonHint;
     }
     if (level_ > WINDOW_LEVEL_NORMAL) f |= Qt::WindowStaysOnTopHint;
+    if (!shadow_) f |= Qt::NoDropShadowWindowHint;
     if (!canBecomeKey()) f |= Qt::WindowDoesNotAcceptFocus;
     const bool wasVisible = host_->isVisible();
     if (host_->windowFlags() != f) {
@@ -245,6 +246,11 @@ void Window::setOpaque(bool o) {
 void Window::setBackgroundColor(const Color& c) {
     background_ = c;
     host_->update();
+}
+
+void Window::setHasShadow(bool s) {
+    shadow_ = s;
+    applyQtFlags();
 }
 
 void Window::setAlphaValue(double a) {

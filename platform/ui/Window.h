@@ -110,7 +110,7 @@ public:
     Color backgroundColor() const { return background_; }
     void setBackgroundColor(const Color& c);
     bool hasShadow() const { return shadow_; }
-    void setHasShadow(bool s) { shadow_ = s; }
+    void setHasShadow(bool s);
     double alphaValue() const { return alpha_; }
     void setAlphaValue(double a);
     bool hidesOnDeactivate() const { return hidesOnDeactivate_; }

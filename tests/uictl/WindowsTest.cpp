@@ -270,3 +270,45 @@ TEST_F(WindowsTest, MonitorsSeeMouseDownsAndDeactivation) {
     uitest::click(*b, {5, 5});
     EXPECT_EQ(local.size(), 3u);
 }
+
+TEST_F(WindowsTest, ShadowSettingReachesTheQtWindow) {
+    auto w = std::make_shared<Panel>(Rect{0, 0, 50, 50}, WINDOW_STYLE_BORDERLESS);
+    EXPECT_TRUE(w->hasShadow());
+    EXPECT_FALSE(w->qtWidget()->windowFlags() & Qt::NoDropShadowWindowHint);
+    w->setHasShadow(false);
+    EXPECT_TRUE(w->qtWidget()->windowFlags() & Qt::NoDropShadowWindowHint);
+    w->setLevel(WINDOW_LEVEL_FLOATING);  // re-applying the flags keeps it
+    EXPECT_TRUE(w->qtWidget()->windowFlags() & Qt::NoDropShadowWindowHint);
+    w->setHasShadow(true);
+    EXPECT_FALSE(w->qtWidget()->windowFlags() & Qt::NoDropShadowWindowHint);
+    // The status strip asks for none.
+    auto item = StatusBar::system().statusItem();
+    EXPECT_TRUE(item->window()->qtWidget()->windowFlags() & Qt::NoDropShadowWindowHint);
+}
+
+TEST_F(WindowsTest, AMonitorRemovedByAnEarlierOneHearsNothingMore) {
+    auto w = std::make_shared<Window>(Rect{40, 60, 200, 100}, WINDOW_STYLE_TITLED);
+    auto b = std::make_shared<Button>(Rect{10, 10, 50, 30});
+    w->contentView()->addSubview(b);
+    w->orderFront();
+    int localLater = 0, globalLater = 0;
+    EventMonitor::Token later = 0, globalSecond = 0;
+    auto first = EventMonitor::addLocal(EVENT_MASK_LEFT_MOUSE_DOWN, [&](const MonitorEvent&) {
+        EventMonitor::remove(later);
+        return true;
+    });
+    later = EventMonitor::addLocal(EVENT_MASK_LEFT_MOUSE_DOWN, [&](const MonitorEvent&) {
+        ++localLater;
+        return true;
+    });
+    auto globalFirst = EventMonitor::addGlobal(EVENT_MASK_LEFT_MOUSE_DOWN,
+                                               [&](const MonitorEvent&) { EventMonitor::remove(globalSecond); });
+    globalSecond = EventMonitor::addGlobal(EVENT_MASK_LEFT_MOUSE_DOWN, [&](const MonitorEvent&) { ++globalLater; });
+    uitest::click(*b, {5, 5});
+    Application::shared().activate();
+    Application::shared().deactivate();
+    EXPECT_EQ(localLater, 0);
+    EXPECT_EQ(globalLater, 0);
+    EventMonitor::remove(first);
+    EventMonitor::remove(globalFirst);
+}
