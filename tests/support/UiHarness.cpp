@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 // Exported by QtGui for test drivers: delivers a mouse event synchronously
@@ -66,6 +69,37 @@ void send(View& v, Point p, QEvent::Type type, Qt::MouseButton button) {
     processEvents();
 }
 
+// A place on screen fixed before a gesture starts: the press may remove or
+// destroy the view (a click that rebuilds its panel), while the rest of the
+// gesture still happens where the pointer is, as it would for a user.
+struct Spot {
+    QPointer<QWindow> window;
+    QPointF local, global;
+};
+
+Spot spotOf(View& v, Point p) {
+    Spot s;
+    s.window = locate(v, p, s.local, s.global);
+    return s;
+}
+
+void sendAt(const Spot& s, QEvent::Type type, Qt::MouseButton button) {
+    if (!s.window) return;
+    gTimestamp += 5;
+    qt_handleMouseEvent(s.window, s.local, s.global, gButtons, button, type, Qt::NoModifier, gTimestamp);
+    processEvents();
+}
+
+void pressAt(const Spot& s, Qt::MouseButton b) {
+    gButtons |= b;
+    sendAt(s, QEvent::MouseButtonPress, b);
+}
+
+void releaseAt(const Spot& s, Qt::MouseButton b) {
+    gButtons &= ~Qt::MouseButtons(b);
+    sendAt(s, QEvent::MouseButtonRelease, b);
+}
+
 }  // namespace
 
 void processEvents() {
@@ -96,31 +130,35 @@ void mouseUp(View& v, Point p, MouseButton b) {
 void mouseMove(View& v, Point p) { send(v, p, QEvent::MouseMove, Qt::NoButton); }
 
 void click(View& v, Point p, MouseButton b) {
-    mouseMove(v, p);
-    mouseDown(v, p, b);
-    mouseUp(v, p, b);
+    const Spot at = spotOf(v, p);
+    sendAt(at, QEvent::MouseMove, Qt::NoButton);
+    pressAt(at, qtButton(b));
+    releaseAt(at, qtButton(b));
     // Far enough in time that the next click starts a new count.
     gTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
 }
 
 void doubleClick(View& v, Point p) {
-    mouseMove(v, p);
-    mouseDown(v, p);
-    mouseUp(v, p);
-    mouseDown(v, p);
-    mouseUp(v, p);
+    const Spot at = spotOf(v, p);
+    sendAt(at, QEvent::MouseMove, Qt::NoButton);
+    for (int i = 0; i < 2; ++i) {
+        pressAt(at, Qt::LeftButton);
+        releaseAt(at, Qt::LeftButton);
+    }
     gTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
 }
 
 void drag(View& v, Point from, Point to, int steps) {
-    mouseMove(v, from);
-    mouseDown(v, from);
     steps = std::max(1, steps);
-    for (int i = 1; i <= steps; ++i) {
+    std::vector<Spot> path;
+    for (int i = 0; i <= steps; ++i) {
         double t = double(i) / steps;
-        mouseMove(v, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        path.push_back(spotOf(v, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}));
     }
-    mouseUp(v, to);
+    sendAt(path.front(), QEvent::MouseMove, Qt::NoButton);
+    pressAt(path.front(), Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) sendAt(path[size_t(i)], QEvent::MouseMove, Qt::NoButton);
+    releaseAt(path.back(), Qt::LeftButton);
     gTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
 }
 
