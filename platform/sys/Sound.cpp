@@ -76,13 +76,16 @@ public:
 // ---- fake backend ---------------------------------------------------------
 
 struct FakeSoundBackend::Shared {
+    // Null once the backend is gone: a sound made by a replaced backend
+    // (the test main installs a fresh one per test) still plays, unrecorded.
+    FakeSoundBackend* owner = nullptr;
     std::vector<class FakeVoice*> voices;
 };
 
 class FakeVoice : public SoundVoice {
 public:
-    FakeVoice(FakeSoundBackend* owner, std::shared_ptr<FakeSoundBackend::Shared> shared, std::string path)
-        : owner_(owner), shared_(std::move(shared)), path_(std::move(path)) {
+    FakeVoice(std::shared_ptr<FakeSoundBackend::Shared> shared, std::string path)
+        : shared_(std::move(shared)), path_(std::move(path)) {
         shared_->voices.push_back(this);
     }
     ~FakeVoice() override {
@@ -93,7 +96,7 @@ public:
     void setLoops(bool loops) override { loops_ = loops; }
     void play() override {
         playing_ = true;
-        owner_->plays.push_back({path_, volume_, loops_});
+        if (shared_->owner) shared_->owner->plays.push_back({path_, volume_, loops_});
     }
     void stop() override { playing_ = false; }
     bool isPlaying() const override { return playing_; }
@@ -102,7 +105,6 @@ public:
     }
 
 private:
-    FakeSoundBackend* owner_;
     std::shared_ptr<FakeSoundBackend::Shared> shared_;
     std::string path_;
     float volume_ = 1.0f;
@@ -110,8 +112,8 @@ private:
     bool playing_ = false;
 };
 
-FakeSoundBackend::FakeSoundBackend() : shared_(std::make_shared<Shared>()) {}
-FakeSoundBackend::~FakeSoundBackend() = default;
+FakeSoundBackend::FakeSoundBackend() : shared_(std::make_shared<Shared>()) { shared_->owner = this; }
+FakeSoundBackend::~FakeSoundBackend() { shared_->owner = nullptr; }
 
 bool FakeSoundBackend::canOpen(const std::string& path) const {
     if (!files::exists(path) || files::isDirectory(path)) return false;
@@ -119,7 +121,7 @@ bool FakeSoundBackend::canOpen(const std::string& path) const {
 }
 
 std::unique_ptr<SoundVoice> FakeSoundBackend::makeVoice(const std::string& path) {
-    return std::make_unique<FakeVoice>(this, shared_, path);
+    return std::make_unique<FakeVoice>(shared_, path);
 }
 
 void FakeSoundBackend::finishAll() {

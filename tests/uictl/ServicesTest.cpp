@@ -132,6 +132,26 @@ TEST_F(ServicesTest, NotificationsAreRecordedWithDistinctIds) {
     EXPECT_EQ(ids.size(), 3u);
 }
 
+TEST_F(ServicesTest, ASoundOutlivingItsFakeBackendStillPlaysSafely) {
+    std::string path = testenv::tempDir() + "/ding.wav";
+    files::writeAtomic(path, "x");
+    auto first = std::make_shared<FakeSoundBackend>();
+    setSoundBackend(first);
+    auto ding = Sound::fromFile(path);
+    ASSERT_TRUE(ding);
+    EXPECT_TRUE(ding->play());  // its voice comes from the first backend
+    EXPECT_TRUE(ding->stop());
+    // The next test's backend replaces this one while the sound lives on
+    // (a process-long owner such as the alarm engine keeps its sounds).
+    auto second = std::make_shared<FakeSoundBackend>();
+    setSoundBackend(second);
+    first.reset();
+    EXPECT_TRUE(ding->play());
+    EXPECT_TRUE(ding->isPlaying());
+    EXPECT_TRUE(ding->stop());
+    EXPECT_TRUE(second->plays.empty());
+}
+
 TEST_F(ServicesTest, SoundsFromFilesAndTheSystemFolder) {
     auto fake = std::make_shared<FakeSoundBackend>();
     setSoundBackend(fake);
