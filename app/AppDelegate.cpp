@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "core/Fatal.h"
 #include "core/Paths.h"
 #include "monitor/SystemMonitorView.h"
 #include "platform/sys/Dates.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 namespace app {
@@ -35,10 +35,7 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
     return out;
 }
 
-[[noreturn]] void fatal(const char* what) {
-    std::fprintf(stderr, "AppDelegate: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void fatal(const char* what) { core::fatal("AppDelegate", what); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "core/PopoverController.h"
 
+#include "core/Fatal.h"
 #include "core/Paths.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Notifications.h"
@@ -8,8 +9,6 @@
 #include "platform/sys/PropertyList.h"
 #include "platform/sys/UserDefaults.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace core {
 
@@ -34,10 +33,7 @@ void runWithBash(const std::string& commandLine) {
     platform::process::run("/bin/bash", {"-c", commandLine}, options);
 }
 
-[[noreturn]] void fatal(const char* what) {
-    std::fprintf(stderr, "PopoverController: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void fatal(const char* what) { core::fatal("PopoverController", what); }
 
 }  // namespace
 

@@ -1,13 +1,12 @@
 #include "panel/PopoverView.h"
 
+#include "core/Fatal.h"
 #include "platform/sys/Scheduler.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Path.h"
 #include "platform/ui/Symbols.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace panel {
@@ -16,10 +15,7 @@ using platform::Rect;
 
 namespace {
 
-[[noreturn]] void fatal(const char* what) {
-    std::fprintf(stderr, "PopoverView: %s\n", what);
-    std::abort();
-}
+[[noreturn]] void fatal(const char* what) { core::fatal("PopoverView", what); }
 
 }  // namespace
 

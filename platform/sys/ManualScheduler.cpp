@@ -83,19 +83,25 @@ void ManualScheduler::holdBackground(bool hold) {
     hold_ = hold;
 }
 
-int ManualScheduler::releaseBackground() {
+int ManualScheduler::drain(std::deque<std::function<void()>>& queue) {
+    // Blocks queued while running are run too, in order. The lock is not
+    // held while a block runs: it may queue more.
     int n = 0;
     for (;;) {
         std::function<void()> fn;
         {
             std::lock_guard<std::mutex> lock(mu_);
-            if (background_.empty()) break;
-            fn = std::move(background_.front());
-            background_.pop_front();
+            if (queue.empty()) return n;
+            fn = std::move(queue.front());
+            queue.pop_front();
         }
         fn();
         ++n;
     }
+}
+
+int ManualScheduler::releaseBackground() {
+    int n = drain(background_);
     runMainQueue();
     return n;
 }
@@ -115,19 +121,7 @@ size_t ManualScheduler::activeTimers() const {
                          [](const auto& t) { return t->valid; });
 }
 
-void ManualScheduler::runMainQueue() {
-    // Blocks queued while running are run too, in order.
-    for (;;) {
-        std::function<void()> fn;
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            if (main_.empty()) return;
-            fn = std::move(main_.front());
-            main_.pop_front();
-        }
-        fn();
-    }
-}
+void ManualScheduler::runMainQueue() { drain(main_); }
 
 void ManualScheduler::runPending() { runMainQueue(); }
 

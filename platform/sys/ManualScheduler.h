@@ -52,6 +52,7 @@ public:
 private:
     struct ManualTimer;
     void runMainQueue();
+    int drain(std::deque<std::function<void()>>& queue);
     std::shared_ptr<ManualTimer> nextDue(double limit);
 
     double wall_;
