@@ -32,11 +32,7 @@ PopoverView::~PopoverView() = default;
 
 void PopoverView::refresh() { build(); }
 
-void PopoverView::closeNoticePanel() {
-    // Forget it first: closing may call back into the panel.
-    auto panel = std::move(noticePanel);
-    if (panel) panel->close();
-}
+void PopoverView::closeNoticePanel() { closeNoticeWindow(); }
 
 void PopoverView::build() {
     // 1. Nothing of the last build survives.
@@ -52,18 +48,30 @@ void PopoverView::build() {
     g.topY = H0 - 10 - 17;
 
     // 4. Top bar: notice, quit, restart-now, launch at login, reset, status line.
-    //    (added with the top bar section)
+    buildTopBar(controller->state, g);
 
     // 5. Column cursors.
     g.leftY = g.midY = g.rightY = H0 - 52;
 
-    // 6. Contact block fonts and line heights. (added with the about box)
+    // 6. Contact block fonts and line heights.
+    fitContactFont(g);
+
     // 7. Alarm engine volume and banner from the state. (added with the alarm section)
-    // 8. Left column: alarm, display sleep, about box. (added with those sections)
-    // 9. Middle column: restart interval, time, next restart, icon colour.
-    //    (added with the interval/time and accent colour sections)
-    // 10. Below the middle column: the contact block, or the colour box while
-    //     colorWheelVisible. (added with the about box and the colour box)
+
+    // 8. Left column: alarm, display sleep (added with those sections), then
+    //    the about box below them.
+    buildAboutBox(g);
+
+    // 9. Middle column: restart interval, time, next restart (added with the
+    //    interval/time section), then the icon colour row.
+    buildColorRow(controller->state, g);
+
+    // 10. Below the middle column: the colour box while it is open, else the
+    //     contact block.
+    if (colorWheelVisible)
+        buildColorBox(controller->state, g);
+    else
+        buildContactBlock(*controller, g);
 
     // 11. The system monitor, one column wide in the middle column.
     placeSystemMonitor(*controller, g);
@@ -74,18 +82,29 @@ void PopoverView::build() {
     // 13. Every control to its final place; the panel's height.
     layoutPass();
 
-    // 14. updateHint, updateCountdownButtons, syncMarquee.
-    //     (added with the top bar and countdown sections)
+    // 14. updateHint, then updateCountdownButtons and syncMarquee (added with
+    //     the countdown section).
+    updateHint();
+}
+
+std::shared_ptr<core::PopoverController> PopoverView::requireController(const char* what) const {
+    auto controller = appDel.lock();
+    if (!controller) fatal(what);
+    return controller;
+}
+
+double PopoverView::measureSystemMonitor(core::PopoverController& controller, const BuildGeometry& g) {
+    auto monitor = controller.systemMonitor();
+    monitor->setFrame(Rect{g.colX(1), 0, g.colW, monitor->frame().height()});
+    monitor->build();
+    return monitor->frame().height();
 }
 
 void PopoverView::placeSystemMonitor(core::PopoverController& controller, BuildGeometry& g) {
     auto monitor = controller.systemMonitor();
-    double x = g.colX(1);
-    monitor->setFrame(Rect{x, 0, g.colW, monitor->frame().height()});
-    monitor->build();
-    double h = monitor->frame().height();
+    double h = measureSystemMonitor(controller, g);
     g.monY = std::min(g.leftY, g.midY - 18 - h);
-    monitor->setFrame(Rect{x, g.monY, monitor->frame().width(), h});
+    monitor->setFrame(Rect{g.colX(1), g.monY, monitor->frame().width(), h});
     addSubview(monitor);
 }
 

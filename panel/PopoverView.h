@@ -52,14 +52,28 @@ struct BuildGeometry {
     double rightY = 0;
     // Bottom edge of the system monitor; the countdown buttons sit on it.
     double monY = 0;
+    // The contact block's bold font size and line heights, from the fit of
+    // the website's address to the column width; `reserve` sizes the about box.
+    double contactFontSize = 0;
+    double lineH = 0;
+    double blockH = 0;
+    double reserve = 0;
     // x of column i (0 left, 1 middle, 2 right).
     double colX(int i) const { return 16 + i * (colW + 14); }
 };
 
-class PopoverView : public core::PopoverPanelView {
+class PopoverView : public core::PopoverPanelView, public platform::WindowDelegate {
     struct Token {};
 
 public:
+    // The notice window: a borderless panel that can still take the keyboard
+    // (text selection, its close button).
+    class KeyablePanel : public platform::Panel {
+    public:
+        using platform::Panel::Panel;
+        bool canBecomeKey() const override { return true; }
+    };
+
     // Panel width and the height every build starts from.
     static constexpr double PW = 820;
     static constexpr double H0 = 1000;
@@ -130,6 +144,67 @@ public:
     platform::Window* noticeWindow() const override { return noticePanel.get(); }
     void closeNoticePanel() override;
 
+    // --- Top bar and global commands ----------------------------------------
+
+    // Writes topHint (and statLabel) from the controller's current state.
+    void updateHint();
+    // The time left until the restart, for statLabel (the countdown column).
+    std::string daysUntilRestartDesc() const;
+    // Closes the popover and ends the application (nothing without a controller).
+    void quitApp();
+    // After a warning: runs the check script with "--now".
+    void restartNow();
+    // Saves the switch's position and installs or removes the login agent.
+    void toggleLaunchAtLogin();
+    // After a warning: disable script, agents, alarm and banner folders, the
+    // alarm engine, the default state, rebuild, repaint, notification.
+    void globalReset();
+
+    // --- Accent colour -------------------------------------------------------
+
+    // Opens or closes the colour box (the swatch's button).
+    void toggleColorWheel();
+    // Closes the colour box ("完成").
+    void collapseColorWheel();
+    // Rebuilds at the natural height and fits the popover to it.
+    void relayoutWithSizeChange();
+    // Saves `color` as the accent colour, repaints the status item and the
+    // swatch; rebuilds nothing.
+    void applyColorToIconOnly(const platform::Color& color);
+    // The brightness slider's action.
+    void colorBrightnessChanged(platform::Slider& slider);
+    // The colour text field's Return or end of editing: a colour text is
+    // applied as the wheel's pick would be; anything else beeps and the field
+    // shows the colour in effect again.
+    void colorHexEntered(platform::TextField& field);
+
+    // --- About box, contact block, notice window ------------------------------
+
+    // Shows the about text enlarged in a window centred on the popover.
+    void openNoticeWindow();
+    // Closes the notice window, if one is open.
+    void closeNoticeWindow();
+    // The notice window is closing (the panel is its delegate).
+    void windowWillClose(platform::Window& window) override;
+    // Opens the maker's website in the default browser.
+    void openWebsite();
+
+    // --- Build steps of the sections (build() runs them in order) --------------
+
+    // Step 4: notice, quit, restart-now, launch at login, reset, status line.
+    void buildTopBar(const core::AppState& state, const BuildGeometry& g);
+    // Step 6: the contact font and line heights.
+    void fitContactFont(BuildGeometry& g);
+    // Step 8, last section of the left column: the about box at g.leftY.
+    void buildAboutBox(BuildGeometry& g);
+    // Step 9, after the restart rows: the icon colour row at g.midY.
+    void buildColorRow(const core::AppState& state, BuildGeometry& g);
+    // Step 10 while colorWheelVisible: the colour box below the colour row.
+    void buildColorBox(const core::AppState& state, BuildGeometry& g);
+    // Step 10 otherwise: the contact block above the system monitor, when
+    // there is room for it.
+    void buildContactBlock(core::PopoverController& controller, BuildGeometry& g);
+
     // --- Shared helpers ----------------------------------------------------
 
     // HSB brightness (0...1) of a colour.
@@ -147,6 +222,11 @@ public:
                            const platform::Color& color = platform::Color::white());
 
 private:
+    // Sets the system monitor's frame to the middle column's x and width,
+    // builds it and returns the height it took.
+    double measureSystemMonitor(core::PopoverController& controller, const BuildGeometry& g);
+    // The controller, which must exist (a programming error otherwise).
+    std::shared_ptr<core::PopoverController> requireController(const char* what) const;
     // Places the system monitor one column wide in the middle column, 18
     // points below the last middle-column row or lower, its bottom on the
     // left column's cursor at the lowest; sets g.monY.

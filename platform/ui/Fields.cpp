@@ -309,9 +309,13 @@ void TextField::draw(DrawContext& ctx) {
         AttributedString(placeholder_, at).draw(ctx, b.insetBy(2, 0));
         return;
     }
-    // Labels draw from their top edge, 2 points in from the sides.
+    // Labels draw from their top edge, 2 points in from the sides; a wrapping
+    // label shows only the lines that fit it whole.
     AttributedString text = shownText();
-    text.draw(ctx, b.insetBy(2, 0));
+    if (maxLines_ == 0)
+        text.drawWholeLines(ctx, b.insetBy(2, 0));
+    else
+        text.draw(ctx, b.insetBy(2, 0));
 }
 
 // ===========================================================================

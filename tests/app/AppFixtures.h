@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,22 @@ void dispose(std::shared_ptr<app::AppDelegate>& delegate);
 
 // The work folder exists (the application never creates it).
 inline void makeWorkDir() { ASSERT_TRUE(platform::files::createDirectories(core::WORK_DIR())); }
+
+// The lowest bottom and the highest top of a view's subviews (hidden ones
+// included), and the panel height the layout pass gives them: the content
+// plus 12 points above and 14 below.
+struct ContentExtent {
+    double bottom = 0, top = 0;
+    double naturalHeight() const { return top - bottom + 12 + 14; }
+};
+inline ContentExtent contentExtent(const platform::View& v) {
+    ContentExtent e{1e18, -1e18};
+    for (const auto& s : v.subviews()) {
+        e.bottom = std::min(e.bottom, s->frame().minY());
+        e.top = std::max(e.top, s->frame().maxY());
+    }
+    return e;
+}
 
 inline std::string readFile(const std::string& path) {
     return platform::files::read(path).value_or("<none>");

@@ -29,7 +29,12 @@ protected:
 };
 
 const double COL_W = (820.0 - 60) / 3;
-const double NATURAL = FakeMonitor::FAKE_MONITOR_HEIGHT + 12 + 14;
+
+bool hasSubview(const platform::View& parent, const platform::View* child) {
+    for (const auto& v : parent.subviews())
+        if (v.get() == child) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -45,18 +50,23 @@ TEST(PanelGeometry, ColumnsEndSixteenPointsBeforeTheRightEdge) {
 TEST_F(PanelLayout, FirstBuildPlacesTheMonitorInTheMiddleColumnWithMarginsAroundIt) {
     auto p = panel();
     ASSERT_TRUE(p);
-    // The monitor was built once at creation and once by the panel's build.
-    EXPECT_EQ(monitor()->builds, 2);
-    ASSERT_EQ(p->subviews().size(), 1u);
-    EXPECT_EQ(p->subviews()[0].get(), monitor().get());
+    // Built once at creation; the build measures it for the contact block and
+    // again when it places it.
+    EXPECT_EQ(monitor()->builds, 3);
+    EXPECT_TRUE(hasSubview(*p, monitor().get()));
 
-    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, NATURAL}));
-    // Top margin 12, bottom margin 14.
+    // The top bar's buttons are the highest controls, 12 points below the
+    // top; the monitor is the lowest, 14 points above the bottom.
+    auto extent = apptest::contentExtent(*p);
+    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, extent.naturalHeight()}));
+    EXPECT_TRUE(nearlyEqual(extent.top, p->frame().height() - 12));
     EXPECT_TRUE(nearlyEqual(monitor()->frame(), Rect{283 + 1.0 / 3, 14, COL_W, FakeMonitor::FAKE_MONITOR_HEIGHT}))
         << monitor()->frame().y();
 }
 
 TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
+    auto p = panel();
+    const double NATURAL = apptest::contentExtent(*p).naturalHeight();
     struct Case {
         std::optional<double> locked;
         double height;
@@ -67,22 +77,25 @@ TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
         {NATURAL - 50, NATURAL},          // the natural height wins
         {NATURAL, NATURAL},
     };
-    auto p = panel();
+    const size_t count = p->subviews().size();
     for (const auto& c : cases) {
         p->lockedHeight = c.locked;
         p->refresh();
         EXPECT_TRUE(nearlyEqual(p->frame().height(), c.height)) << p->frame().height();
-        EXPECT_TRUE(nearlyEqual(monitor()->frame().maxY(), c.height - 12));
-        EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), c.height - 12 - FakeMonitor::FAKE_MONITOR_HEIGHT));
-        EXPECT_EQ(p->subviews().size(), 1u);
+        auto extent = apptest::contentExtent(*p);
+        EXPECT_TRUE(nearlyEqual(extent.top, c.height - 12));
+        EXPECT_TRUE(nearlyEqual(extent.bottom, c.height - NATURAL + 14));
+        EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), extent.bottom));
+        EXPECT_EQ(p->subviews().size(), count);
     }
 }
 
 TEST_F(PanelLayout, HiddenSubviewsCountInTheLayoutPass) {
     auto p = panel();
+    const double natural = p->frame().height();
     monitor()->setHidden(true);
     p->refresh();
-    EXPECT_TRUE(nearlyEqual(p->frame().height(), NATURAL));
+    EXPECT_TRUE(nearlyEqual(p->frame().height(), natural));
     EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), 14));
 }
 
