@@ -102,11 +102,18 @@ double scaledToColumn(double size, double measured, double colW) {
 
 ContactFontFit contactFontFit(double colW, const std::string& address, const std::string& title,
                               const BoldTextWidth& width) {
-    const double s1 = scaledToColumn(100, width(address, 100), colW);
-    const double s2 = scaledToColumn(s1, width(address, s1), colW);
-    const double cap = scaledToColumn(100, width(title, 100), colW);
+    // Measured in the bold font of 100 points, scaled to the column, then
+    // measured once more at that size and scaled again.
+    auto fitted = [&](const std::string& text) {
+        const double s1 = scaledToColumn(100, width(text, 100), colW);
+        return scaledToColumn(s1, width(text, s1), colW);
+    };
+    double size = std::min(fitted(address), fitted(title));
+    // Rendered sizes need not scale exactly: never wider than the column.
+    while (size > ABOUT_TEXT_STEP && (width(address, size) > colW || width(title, size) > colW))
+        size -= ABOUT_TEXT_STEP;
     ContactFontFit fit;
-    fit.fontSize = std::min(s2, cap);
+    fit.fontSize = size;
     fit.lineH = std::ceil(fit.fontSize * 1.3);
     fit.blockH = 2 * fit.lineH + 2;
     fit.reserve = 2 * fit.lineH + 6 + 8 + 14;

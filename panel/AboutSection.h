@@ -50,9 +50,10 @@ struct ContactFontFit {
 };
 // The address is measured in the bold font of 100 points and the size scaled
 // to the column width, rounded down to a half point; then once more at that
-// size. The result is capped at the size at which the contact title still
-// fits the column (found the same way), so a very short address cannot make
-// a giant font.
+// size. The result is capped at the size at which the contact title fits the
+// column (found the same way), so a very short address cannot make a giant
+// font, and lowered by half points while either line would still be wider
+// than the column.
 ContactFontFit contactFontFit(double colW, const std::string& address, const std::string& title,
                               const BoldTextWidth& width);
 
