@@ -5,6 +5,7 @@
 #include "panel/AboutSection.h"
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/DrawContext.h"
 #include "platform/ui/Fields.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SystemColors.h"
@@ -55,13 +56,36 @@ Rect noticeBackdropRect(const platform::View& panel, const Rect& frameOnScreen) 
     return inPanel.intersection(panel.bounds());
 }
 
+namespace {
+
+// The part `r` of the panel as it looks in its window: its drawing over the
+// colour the window shows behind it (the popover's own background), so the
+// blurred backdrop is as solid as the panel it stands for.
+platform::Image coveredPanelImage(const platform::View& panel, const platform::Window& window, const Rect& r) {
+    platform::Image drawing = panel.snapshot(r);
+    if (drawing.isNull()) return drawing;
+    auto frame = window.contentView();
+    const Color behind = frame && frame->backgroundColor() ? *frame->backgroundColor() : window.backgroundColor();
+    const Rect all{0, 0, drawing.size().width, drawing.size().height};
+    return platform::Image::draw(all.size, [&](platform::DrawContext& ctx) {
+        ctx.fillRect(all, behind);
+        ctx.drawImage(drawing, all);
+    });
+}
+
+}  // namespace
+
 void PopoverView::openNoticeWindow() {
     // 1. Nothing to show before the first build.
     if (!noticeItems || noticeItems->empty()) return;
 
-    // 2-3. The text and the window's height.
+    // 2-3. The text, its height as the text view lays it out, and the
+    //      window's height.
     const platform::AttributedString text = noticeWindowText(*noticeItems);
-    const double th = text.heightForWidth(NOTICE_TEXT_WIDTH);
+    auto textView = std::make_shared<platform::TextView>(Rect{16, 52, NOTICE_TEXT_WIDTH, 0});
+    textView->setText(text);
+    const double th = textView->heightForWidth(NOTICE_TEXT_WIDTH);
+    textView->setFrameSize({NOTICE_TEXT_WIDTH, th});
     const double H = noticeWindowHeight(th, platform::Screen::main());
 
     // 4. A borderless floating panel that can still take the keyboard.
@@ -83,8 +107,6 @@ void PopoverView::openNoticeWindow() {
     content->setMasksToBounds(false);
     window->setContentView(content);
 
-    auto textView = std::make_shared<platform::TextView>(Rect{16, 52, NOTICE_TEXT_WIDTH, th});
-    textView->setText(text);
     content->addSubview(textView);
 
     std::weak_ptr<PopoverView> weak = std::static_pointer_cast<PopoverView>(sharedFromThis());
@@ -122,7 +144,7 @@ void PopoverView::openNoticeWindow() {
     if (own) {
         const Rect r = noticeBackdropRect(*this, window->frame());
         if (r.width() > 8 && r.height() > 8) {
-            platform::Image covered = snapshot(r);
+            platform::Image covered = coveredPanelImage(*this, *own, r);
             if (!covered.isNull()) {
                 platform::Image blurred = covered.blurred(NOTICE_BLUR_RADIUS);
                 if (blurred.isNull()) blurred = covered;
@@ -130,11 +152,14 @@ void PopoverView::openNoticeWindow() {
                 image->setImage(blurred);
                 image->setImageScaling(platform::ImageScaling::AxesIndependently);
                 image->setAutoresizingMask(platform::RESIZE_WIDTH_AND_HEIGHT);
+                image->setCornerRadius(10);
+                image->setMasksToBounds(true);
                 content->addSubview(image, platform::Ordering::Below, textView.get());
 
                 auto veil = std::make_shared<platform::View>(content->bounds());
                 veil->setBackgroundColor(Color::black(NOTICE_VEIL_ALPHA));
                 veil->setAutoresizingMask(platform::RESIZE_WIDTH_AND_HEIGHT);
+                veil->setCornerRadius(10);
                 content->addSubview(veil, platform::Ordering::Below, textView.get());
             }
         }

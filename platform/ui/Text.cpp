@@ -8,6 +8,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -218,9 +219,11 @@ void positionLines(TextLayout& tl, double boxWidth) {
             QTextLine line = p.layout->lineAt(i);
             double w = line.naturalTextWidth();
             double x = 0;
+            // A line wider than the box starts at its left edge and is cut
+            // at its end, whatever the alignment.
             switch (p.style.alignment) {
-                case TextAlignment::Center: x = (boxWidth - w) / 2; break;
-                case TextAlignment::Right: x = boxWidth - w; break;
+                case TextAlignment::Center: x = std::max(0.0, (boxWidth - w) / 2); break;
+                case TextAlignment::Right: x = std::max(0.0, boxWidth - w); break;
                 default: break;
             }
             line.setPosition(QPointF(x, p.lineTops[std::size_t(i)]));
