@@ -184,8 +184,31 @@ void NoticeClickArea::draw(platform::DrawContext& ctx) {
 
 // --- Build steps ------------------------------------------------------------------------
 
+namespace {
+
+// Both fits depend only on the column width and the box's height, which every
+// build gives the same, on fixed texts and fonts: every build after the first
+// takes them from here instead of measuring the texts again.
+struct FitMemo {
+    double colW = -1;
+    ContactFontFit contact;
+    double boxH = -1, textWidth = -1;
+    AboutTextFit about;
+};
+FitMemo& fitMemo() {
+    static FitMemo memo;
+    return memo;
+}
+
+}  // namespace
+
 void PopoverView::fitContactFont(BuildGeometry& g) {
-    const ContactFontFit fit = contactFontFit(g.colW, WEBSITE_HOST, CONTACT_TITLE, boldTextWidth);
+    FitMemo& memo = fitMemo();
+    if (memo.colW != g.colW) {
+        memo.contact = contactFontFit(g.colW, WEBSITE_HOST, CONTACT_TITLE, boldTextWidth);
+        memo.colW = g.colW;
+    }
+    const ContactFontFit& fit = memo.contact;
     g.contactFontSize = fit.fontSize;
     g.lineH = fit.lineH;
     g.blockH = fit.blockH;
@@ -204,7 +227,13 @@ void PopoverView::buildAboutBox(BuildGeometry& g) {
     noticeItems = aboutLines();
     const double tw = g.colW - 14;
     const std::vector<NoticeItem>& lines = *noticeItems;
-    const AboutTextFit fit = fitAboutText(boxH, [&](double size) { return noticeFits(noticeAttr(lines, size), tw); });
+    FitMemo& memo = fitMemo();
+    if (memo.boxH != boxH || memo.textWidth != tw) {
+        memo.about = fitAboutText(boxH, [&](double size) { return noticeFits(noticeAttr(lines, size), tw); });
+        memo.boxH = boxH;
+        memo.textWidth = tw;
+    }
+    const AboutTextFit fit = memo.about;
     const double h = fit.height;
 
     auto text = platform::TextField::wrappingLabel("", Rect{7, std::max(7.0, (boxH - h) / 2), tw, std::min(h, boxH - 7)});

@@ -93,11 +93,14 @@ std::shared_ptr<core::PopoverController> PopoverView::requireController(const ch
     return controller;
 }
 
-double PopoverView::measureSystemMonitor(core::PopoverController& controller, const BuildGeometry& g) {
+double PopoverView::measureSystemMonitor(core::PopoverController& controller, BuildGeometry& g) {
+    // Laid out once per panel build: nothing it shows can change in between.
+    if (g.monitorH) return *g.monitorH;
     auto monitor = controller.systemMonitor();
     monitor->setFrame(Rect{g.colX(1), 0, g.colW, monitor->frame().height()});
     monitor->build();
-    return monitor->frame().height();
+    g.monitorH = monitor->frame().height();
+    return *g.monitorH;
 }
 
 void PopoverView::placeSystemMonitor(core::PopoverController& controller, BuildGeometry& g) {

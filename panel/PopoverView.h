@@ -52,6 +52,9 @@ struct BuildGeometry {
     double rightY = 0;
     // Bottom edge of the system monitor; the countdown buttons sit on it.
     double monY = 0;
+    // The monitor's height once this build has laid it out at the column's
+    // width (it is not built twice for one panel build).
+    std::optional<double> monitorH;
     // The contact block's bold font size and line heights, from the fit of
     // the website's address to the column width; `reserve` sizes the about box.
     double contactFontSize = 0;
@@ -223,8 +226,8 @@ public:
 
 private:
     // Sets the system monitor's frame to the middle column's x and width,
-    // builds it and returns the height it took.
-    double measureSystemMonitor(core::PopoverController& controller, const BuildGeometry& g);
+    // builds it and returns the height it took (once per panel build).
+    double measureSystemMonitor(core::PopoverController& controller, BuildGeometry& g);
     // The controller, which must exist (a programming error otherwise).
     std::shared_ptr<core::PopoverController> requireController(const char* what) const;
     // Places the system monitor one column wide in the middle column, 18

@@ -50,9 +50,9 @@ TEST(PanelGeometry, ColumnsEndSixteenPointsBeforeTheRightEdge) {
 TEST_F(PanelLayout, FirstBuildPlacesTheMonitorInTheMiddleColumnWithMarginsAroundIt) {
     auto p = panel();
     ASSERT_TRUE(p);
-    // Built once at creation; the build measures it for the contact block and
-    // again when it places it.
-    EXPECT_EQ(monitor()->builds, 3);
+    // Built once at creation and once by the panel's build (which measures
+    // it for the contact block and places it at that height).
+    EXPECT_EQ(monitor()->builds, 2);
     EXPECT_TRUE(hasSubview(*p, monitor().get()));
 
     // The top bar's buttons are the highest controls, 12 points below the
