@@ -327,6 +327,7 @@ TextView::TextView(const Rect& frame) : View(frame) {
     edit_ = new QTextEdit();
     edit_->setReadOnly(true);
     edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    edit_->setCursorWidth(0);   // read-only: no insertion point
     edit_->setFrameStyle(0);
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -240,6 +240,27 @@ TEST_F(Notice, FirstClickOutsideClosesTheWindowTheNextThePopover) {
     EXPECT_FALSE(popover()->isShown());
 }
 
+TEST_F(Notice, AMouseDownOnTheStatusItemClosesTheWindowFirst) {
+    openPopover();
+    auto window = openFromTheAboutBox();
+    ASSERT_TRUE(window);
+    testenv::clock().advance(0.5);
+    // The outside-click rule sees the press before the button's own action.
+    bool noticeOpenAtAction = true;
+    auto statusButton = delegate->statusItem->button();
+    statusButton->setAction([this, &noticeOpenAtAction] {
+        noticeOpenAtAction = panel()->noticePanel && panel()->noticePanel->isVisible();
+        delegate->iconClicked();
+    });
+    uitest::mouseDown(*statusButton, statusButton->bounds().center());
+    uitest::mouseUp(*statusButton, statusButton->bounds().center());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(noticeOpenAtAction);
+    EXPECT_FALSE(panel()->noticePanel);
+    // The button's own action then toggles the popover, as it always does.
+    EXPECT_FALSE(popover()->isShown());
+}
+
 TEST_F(Notice, ClosingThePopoverClosesTheWindow) {
     openPopover();
     auto window = openFromTheAboutBox();
