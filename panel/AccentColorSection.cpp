@@ -9,7 +9,6 @@
 
 #include "controls/ColorWheelView.h"
 #include "core/ColorText.h"
-#include "core/Fatal.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SystemColors.h"
 

@@ -308,7 +308,9 @@ void AttributedString::draw(DrawContext& ctx, Point p) const {
     });
 }
 
-void AttributedString::draw(DrawContext& ctx, const Rect& r) const {
+void AttributedString::draw(DrawContext& ctx, const Rect& r) const { drawInRect(ctx, r, false); }
+
+void AttributedString::drawInRect(DrawContext& ctx, const Rect& r, bool wholeLinesOnly) const {
     if (isEmpty() || r.isEmpty()) return;
     TextLayout tl = layoutText(runs_, r.width(), true);
     positionLines(tl, r.width());
@@ -317,23 +319,11 @@ void AttributedString::draw(DrawContext& ctx, const Rect& r) const {
         qp.translate(r.minX(), r.maxY());
         qp.scale(1, -1);
         qp.setClipRect(QRectF(0, 0, r.width(), r.height()), Qt::IntersectClip);
-        paintLayout(qp, tl);
+        paintLayout(qp, tl, wholeLinesOnly ? r.height() : std::numeric_limits<double>::infinity());
         qp.restore();
     });
 }
 
-void AttributedString::drawWholeLines(DrawContext& ctx, const Rect& r) const {
-    if (isEmpty() || r.isEmpty()) return;
-    TextLayout tl = layoutText(runs_, r.width(), true);
-    positionLines(tl, r.width());
-    ctx.paintWithShadow([&](QPainter& qp) {
-        qp.save();
-        qp.translate(r.minX(), r.maxY());
-        qp.scale(1, -1);
-        qp.setClipRect(QRectF(0, 0, r.width(), r.height()), Qt::IntersectClip);
-        paintLayout(qp, tl, r.height());
-        qp.restore();
-    });
-}
+void AttributedString::drawWholeLines(DrawContext& ctx, const Rect& r) const { drawInRect(ctx, r, true); }
 
 }  // namespace platform

@@ -96,6 +96,7 @@ public:
     void drawWholeLines(DrawContext& ctx, const Rect& r) const;
 
 private:
+    void drawInRect(DrawContext& ctx, const Rect& r, bool wholeLinesOnly) const;
     std::vector<TextRun> runs_;
 };
 
