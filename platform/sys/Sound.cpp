@@ -154,7 +154,9 @@ void setSystemSoundsDir(const std::string& dir) { gSystemSoundsDir = dir; }
 Sound::Sound(std::string path) : path_(std::move(path)) {}
 
 std::shared_ptr<Sound> Sound::fromFile(const std::string& path) {
-    if (path.empty() || !soundBackend().canOpen(path)) return nullptr;
+    // Only regular files (or links to them): opening a FIFO or a device
+    // could block or never end.
+    if (path.empty() || !files::isRegularFile(path) || !soundBackend().canOpen(path)) return nullptr;
     return std::make_shared<Sound>(path);
 }
 

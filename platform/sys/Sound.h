@@ -71,7 +71,8 @@ void setSystemSoundsDir(const std::string& dir);  // "" restores the default
 
 class Sound {
 public:
-    // A sound read from a file; nullptr when the file cannot be read as a sound.
+    // A sound read from a file; nullptr when the file cannot be read as a sound
+    // or is not a regular file (a FIFO, device or folder is never opened).
     static std::shared_ptr<Sound> fromFile(const std::string& path);
     // The system sound of that name (name + ".aiff", ".caf" or ".wav" in the
     // system sounds folder); nullptr when there is none. A fresh object each time.
