@@ -68,11 +68,7 @@ void AlarmManager::start(double seconds) {
     if (!(seconds > ALARM_MIN_SECONDS) || !std::isfinite(seconds)) return;
     totalSeconds = seconds;
     remaining = seconds;
-    endDate = platform::now() + seconds;
-    isRunning = true;
-    isPaused = false;
-    beginActivityIfNeeded();
-    startTimer();
+    runFor(seconds);
     notify();
 }
 
@@ -87,22 +83,12 @@ void AlarmManager::pause() {
 
 void AlarmManager::resume() {
     if (!isPaused || !(remaining > ALARM_MIN_SECONDS)) return;
-    endDate = platform::now() + remaining;
-    isRunning = true;
-    isPaused = false;
-    beginActivityIfNeeded();
-    startTimer();
+    runFor(remaining);  // totalSeconds stays the length as started
     notify();
 }
 
 void AlarmManager::stop() {
-    stopTimer();
-    endActivity();
-    isRunning = false;
-    isPaused = false;
-    endDate.reset();
-    remaining = 0;
-    totalSeconds = 0;
+    clear();
     notify();
 }
 
@@ -118,16 +104,28 @@ void AlarmManager::tick() {
 }
 
 void AlarmManager::fire() {
+    const double spent = totalSeconds;  // the length as started: pauses do not count
+    clear();
+    notify();
+    presentAlert(spent);
+}
+
+void AlarmManager::runFor(double seconds) {
+    endDate = platform::now() + seconds;
+    isRunning = true;
+    isPaused = false;
+    beginActivityIfNeeded();
+    startTimer();
+}
+
+void AlarmManager::clear() {
     stopTimer();
     endActivity();
-    const double spent = totalSeconds;  // the length as started: pauses do not count
     isRunning = false;
     isPaused = false;
     endDate.reset();
     remaining = 0;
     totalSeconds = 0;
-    notify();
-    presentAlert(spent);
 }
 
 void AlarmManager::notify() {

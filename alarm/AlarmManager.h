@@ -236,6 +236,10 @@ public:
     bool isAlertSounding() const;
 
 private:
+    // Running to now + seconds: end date, flags, activity, tick timer.
+    void runFor(double seconds);
+    // Back to idle (the timer stopped, the activity ended, all counters 0).
+    void clear();
     void notify();
     void beginActivityIfNeeded();
     void endActivity();
