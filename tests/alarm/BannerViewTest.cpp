@@ -274,6 +274,25 @@ TEST(AlarmBanner, ContainLeavesTheBackgroundColourBesideTheImage) {
     EXPECT_EQ(b->backgroundColor(), bg);
 }
 
+TEST(AlarmBanner, AnImageLiesUnderADarkeningVeilFromLeftToRight) {
+    auto white = platform::Image::draw({500, 100}, [](platform::DrawContext& ctx) {
+        ctx.fillRect({0, 0, 500, 100}, Color::white());
+    });
+    auto b = makeBanner(500, 100);
+    b->configure(0, ".", 8);
+    b->setTextPosition(1, 1);
+    b->setBackground(white, Color(0, 0, 1), std::nullopt, 0);
+    auto snap = b->snapshot();
+    const double sx = snap.pixelWidth() / 500.0;
+    // Black 0.52 at the left edge to 0.04 at the right, then black 0.14 over all.
+    auto expected = [](double x) { return (1 - (0.52 + (0.04 - 0.52) * x / 500)) * (1 - 0.14); };
+    for (double x : {5.0, 100.0, 250.0, 495.0}) {
+        Color p = snap.pixelColor(int(x * sx), int(50 * sx));
+        EXPECT_NEAR(p.r, expected(x + 0.5), 0.02) << x;
+        EXPECT_NEAR(p.b, p.r, 0.01) << x;  // grey: the blue colour lies under the image
+    }
+}
+
 // ---- Outline --------------------------------------------------------------------------
 
 TEST(AlarmBanner, TheOutlineIsMeasuredAsStrokeAndFillAndDrawnOnlyAboveOneHundredth) {
