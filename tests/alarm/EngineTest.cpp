@@ -40,6 +40,26 @@ protected:
 
 }  // namespace
 
+TEST_F(EngineTest, AFreshEngineHoldsTheInitialValuesAndTheSharedOneIsOne) {
+    auto fresh = AlarmManager::create();
+    EXPECT_FALSE(fresh->isActive());
+    EXPECT_EQ(fresh->soundName, "Glass");
+    EXPECT_TRUE(fresh->customSounds.empty());
+    EXPECT_FALSE(fresh->selectedURL);
+    EXPECT_FLOAT_EQ(fresh->volume, 0.5f);
+    EXPECT_EQ(fresh->message, "");
+    EXPECT_TRUE(fresh->bannerImage.isNull());
+    EXPECT_EQ(fresh->bannerColor, core::ALARM_BG_DEFAULT);
+    EXPECT_EQ(fresh->bannerRatio, 6);
+    EXPECT_EQ(fresh->textSize, 0);
+    EXPECT_EQ(fresh->textColor, platform::Color::white());
+    EXPECT_EQ(fresh->textStrokeColor, platform::Color::black());
+    EXPECT_FALSE(fresh->onUpdate);
+    EXPECT_FALSE(fresh->shownAlertPanel());
+    EXPECT_EQ(&AlarmManager::shared(), &AlarmManager::shared());
+    EXPECT_NE(&AlarmManager::shared(), fresh.get());
+}
+
 // ---- Starting ------------------------------------------------------------------
 
 TEST_F(EngineTest, StartRefusesOneSecondOrLessAndLengthsThatAreNoNumberOrInfinite) {

@@ -153,6 +153,12 @@ TEST(BannerLayout, MaxTextSizeLiesBetweenEightAndTheHeightFitOfTheCap) {
             EXPECT_LE(f, cap + 1e-9) << perPoint << " " << ratio;
         }
     }
+    // A wish beyond the probe size (infinity too) ends where the probe does.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(AlarmManager::layout("m", 6, inf, proportional(10)).font,
+              AlarmManager::maxTextSize("m", 6, proportional(10)));
+    EXPECT_EQ(AlarmManager::layout("m", 6, 1e12, proportional(10)).size,
+              AlarmManager::layout("m", 6, 9999, proportional(10)).size);
     // A short text at 2:1 reaches the cap; a long one stays far below it.
     EXPECT_NEAR(AlarmManager::maxTextSize("m", 2, proportional(0.5)), cap, 0.01 * cap);
     EXPECT_LT(AlarmManager::maxTextSize("m", 2, proportional(62.5)), 20);
