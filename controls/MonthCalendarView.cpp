@@ -33,6 +33,7 @@ constexpr double NAV_BUTTON_W = 28;
 constexpr double NAV_BUTTON_H = 20;
 // Month header rows: the separator line starts here.
 constexpr double SEPARATOR_X = 74;
+constexpr Color SELECTED_TEXT = Color::black();
 const char* const WEEKDAY_TITLES[7] = {"日", "一", "二", "三", "四", "五", "六"};
 
 // A local calendar day, for walking the grid without converting instants.
@@ -90,7 +91,9 @@ struct CellLook {
 
 CellLook lookOf(bool past, bool selected, bool isToday, bool inMonth) {
     if (past) return {quaternaryFill(0.35), 0, std::nullopt, systemColor(SystemColor::TertiaryLabel), FontWeight::Regular};
-    if (selected) return {systemColor(SystemColor::Label), 0, std::nullopt, Color::white(), FontWeight::Bold};
+    // The label colour of the dark appearance is near white: the picked
+    // day's number is black on it, or it could not be read.
+    if (selected) return {systemColor(SystemColor::Label), 0, std::nullopt, SELECTED_TEXT, FontWeight::Bold};
     if (isToday)
         return {std::nullopt, 1.5, systemColor(SystemColor::SecondaryLabel),
                 systemColor(inMonth ? SystemColor::Label : SystemColor::SecondaryLabel), FontWeight::Medium};

@@ -158,7 +158,7 @@ TEST_F(MonthCalendar, DayCellsLookPastTodayPickedInMonthOrLater) {
     } cases[] = {
         {day(2027, 1, 14), quaternary(0.35), 0, systemColor(SystemColor::TertiaryLabel), FontWeight::Regular, false},
         {day(2026, 12, 27), quaternary(0.35), 0, systemColor(SystemColor::TertiaryLabel), FontWeight::Regular, false},
-        {day(2027, 1, 20), systemColor(SystemColor::Label), 0, Color::white(), FontWeight::Bold, true},
+        {day(2027, 1, 20), systemColor(SystemColor::Label), 0, Color::black(), FontWeight::Bold, true},
         {day(2027, 1, 15), std::nullopt, 1.5, systemColor(SystemColor::Label), FontWeight::Medium, true},
         {day(2027, 1, 16), quaternary(0.5), 0, systemColor(SystemColor::Label), FontWeight::Regular, true},
         {day(2027, 2, 3), quaternary(0.2), 0, systemColor(SystemColor::SecondaryLabel), FontWeight::Regular, true},
@@ -184,6 +184,8 @@ TEST_F(MonthCalendar, DayCellsLookPastTodayPickedInMonthOrLater) {
     EXPECT_EQ(cal->tapDates().front(), today);
 }
 
+// The picked day is filled with the label colour, its number bold and black
+// (the dark appearance's label colour is near white).
 TEST_F(MonthCalendar, APickedDayInThePastLooksPastAndAPickedTodayIsFilledWithoutTheRing) {
     Cal past = make(300, today, day(2027, 1, 3));
     const auto* third = cellOf(*past, day(2027, 1, 3));
@@ -194,7 +196,7 @@ TEST_F(MonthCalendar, APickedDayInThePastLooksPastAndAPickedTodayIsFilledWithout
     const auto* t = cellOf(*picked, today);
     EXPECT_EQ(t->view->backgroundColor(), systemColor(SystemColor::Label));
     EXPECT_EQ(t->view->borderWidth(), 0);
-    EXPECT_EQ(t->label->textColor(), Color::white());
+    EXPECT_EQ(t->label->textColor(), Color::black());
     EXPECT_EQ(t->label->font().weight(), FontWeight::Bold);
 }
 
