@@ -13,7 +13,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusItem.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Fields.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,10 +51,10 @@ std::shared_ptr<controls::MonthCalendarView> runningCalendar(platform::Window& w
     cal->fillHeight = 400;
     cal->build();
     window.contentView()->addSubview(cal);
-    const auto cal0 = platform::dates::Calendar::current();
+    const auto local = platform::dates::Calendar::current();
     cal->marqueeMode = MonthCalendarView::MarqueeMode::running;
-    cal->marqueeFrom = cal0.startOfDay(platform::now());
-    cal->marqueeTo = cal0.addingDays(*cal->marqueeFrom, 13);
+    cal->marqueeFrom = local.startOfDay(platform::now());
+    cal->marqueeTo = local.addingDays(*cal->marqueeFrom, 13);
     cal->marqueeAnchor = platform::now() - 3.3;
     cal->refreshMarquee();
     return cal;
@@ -83,51 +82,6 @@ void BM_MarqueeTickAndRepaint(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_MarqueeTickAndRepaint)->Unit(benchmark::kMicrosecond);
-
-void BM_CalendarBuild(benchmark::State& st) {
-    auto cal = std::make_shared<controls::MonthCalendarView>(platform::Rect{0, 0, (820.0 - 60) / 3, 400});
-    cal->fillHeight = 400;
-    for (auto _ : st) {
-        cal->build();
-        st.PauseTiming();
-        platform::processPendingEvents();
-        st.ResumeTiming();
-    }
-}
-BENCHMARK(BM_CalendarBuild)->Unit(benchmark::kMicrosecond);
-void BM_Views(benchmark::State& st) {
-    auto root = std::make_shared<platform::View>(platform::Rect{0, 0, 300, 300});
-    for (auto _ : st) {
-        root->removeAllSubviews();
-        for (int i = 0; i < 100; ++i) root->addSubview(std::make_shared<platform::View>(platform::Rect{0, 0, 10, 10}));
-        st.PauseTiming();
-        platform::processPendingEvents();
-        st.ResumeTiming();
-    }
-}
-BENCHMARK(BM_Views)->Unit(benchmark::kMicrosecond);
-void BM_Labels(benchmark::State& st) {
-    auto root = std::make_shared<platform::View>(platform::Rect{0, 0, 300, 300});
-    for (auto _ : st) {
-        root->removeAllSubviews();
-        for (int i = 0; i < 100; ++i) root->addSubview(platform::TextField::label("12", platform::Rect{0, 0, 10, 10}));
-        st.PauseTiming();
-        platform::processPendingEvents();
-        st.ResumeTiming();
-    }
-}
-BENCHMARK(BM_Labels)->Unit(benchmark::kMicrosecond);
-void BM_Buttons(benchmark::State& st) {
-    auto root = std::make_shared<platform::View>(platform::Rect{0, 0, 300, 300});
-    for (auto _ : st) {
-        root->removeAllSubviews();
-        for (int i = 0; i < 100; ++i) root->addSubview(std::make_shared<platform::Button>(platform::Rect{0, 0, 10, 10}));
-        st.PauseTiming();
-        platform::processPendingEvents();
-        st.ResumeTiming();
-    }
-}
-BENCHMARK(BM_Buttons)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
