@@ -45,6 +45,7 @@ void PopoverView::build() {
     // 2. The sections read what they show from the controller's state.
     auto controller = appDel.lock();
     if (!controller) fatal("build without a controller");
+    const core::AppState state = controller->state;
 
     // 3. Column width and the top bar's centre line.
     BuildGeometry g;
@@ -52,7 +53,7 @@ void PopoverView::build() {
     g.topY = H0 - 10 - 17;
 
     // 4. Top bar: notice, quit, restart-now, launch at login, reset, status line.
-    //    (added with the top bar section)
+    buildTopBar(g);
 
     // 5. Column cursors.
     g.leftY = g.midY = g.rightY = H0 - 52;
@@ -61,7 +62,8 @@ void PopoverView::build() {
     // 7. Alarm engine volume and banner from the state. (added with the alarm section)
     // 8. Left column: alarm, display sleep, about box. (added with those sections)
     // 9. Middle column: restart interval, time, next restart, icon colour.
-    //    (added with the interval/time and accent colour sections)
+    //    (the icon colour row is added with the accent colour section)
+    buildIntervalTimeRows(g, state);
     // 10. Below the middle column: the contact block, or the colour box while
     //     colorWheelVisible. (added with the about box and the colour box)
 
@@ -69,13 +71,35 @@ void PopoverView::build() {
     placeSystemMonitor(*controller, g);
 
     // 12. Right column: countdown header, start day, hint, calendar, buttons.
-    //     (added with the countdown section; it reuses g.monY)
+    buildCountdownColumn(g, state);
 
     // 13. Every control to its final place; the panel's height.
     layoutPass();
 
-    // 14. updateHint, updateCountdownButtons, syncMarquee.
-    //     (added with the top bar and countdown sections)
+    // 14. The texts, buttons and marquee that follow the countdown's state.
+    updateHint();
+    updateCountdownButtons();
+    syncMarquee();
+}
+
+core::PopoverController& PopoverView::controller() const {
+    auto c = appDel.lock();
+    if (!c) fatal("no controller");
+    return *c;
+}
+
+std::function<void()> PopoverView::action(void (PopoverView::*method)()) {
+    std::weak_ptr<View> weak = weak_from_this();
+    return [weak, method] {
+        if (auto v = weak.lock()) (static_cast<PopoverView&>(*v).*method)();
+    };
+}
+
+platform::Control::Action PopoverView::senderAction(void (PopoverView::*method)(platform::Control&)) {
+    std::weak_ptr<View> weak = weak_from_this();
+    return [weak, method](platform::Control& sender) {
+        if (auto v = weak.lock()) (static_cast<PopoverView&>(*v).*method)(sender);
+    };
 }
 
 void PopoverView::placeSystemMonitor(core::PopoverController& controller, BuildGeometry& g) {

@@ -60,6 +60,12 @@ class PopoverView : public core::PopoverPanelView {
     struct Token {};
 
 public:
+    // The two colours of the countdown's start button, made once on first use.
+    struct CDColor {
+        static const platform::Color& go();      // no countdown active
+        static const platform::Color& pause();   // a countdown runs or is paused
+    };
+
     // Panel width and the height every build starts from.
     static constexpr double PW = 820;
     static constexpr double H0 = 1000;
@@ -126,6 +132,10 @@ public:
     void build();
     // Rebuilds (before every opening of the popover, after the reset, ...).
     void refresh() override;
+    // Build step 13: gives the panel the height its content needs (at least
+    // lockedHeight) and moves every subview, hidden ones included, so the
+    // content ends TOP_MARGIN below the top.
+    void layoutPass();
     // The notice window, as the controller and the outside-click rules see it.
     platform::Window* noticeWindow() const override { return noticePanel.get(); }
     void closeNoticePanel() override;
@@ -146,14 +156,76 @@ public:
                            platform::FontWeight weight = platform::FontWeight::Semibold,
                            const platform::Color& color = platform::Color::white());
 
+    // --- Top bar (TopBar.cpp) ---------------------------------------------
+
+    // Writes topHint (the plan's status) and statLabel (the time left) from
+    // the current state. Nothing before the first build.
+    void updateHint();
+
+    // --- Restart interval and time (IntervalTimeSection.cpp) ----------------
+
+    // The interval slider's action: stores the days, recomputes the next
+    // restart from now, saves, syncTimeUI().
+    void intervalChanged(platform::Control& sender);
+    // The time slider's action: snaps it to its half-hour step, stores the
+    // time, recomputes from now, saves, syncTimeUI().
+    void timeChanged(platform::Control& sender);
+    // Brings the middle column's texts, the time slider, the calendar, the
+    // right column's date and marquee, the top hint and the status item in
+    // line with the state.
+    void syncTimeUI();
+
+    // --- Restart countdown and calendar (CountdownSection.cpp) -------------
+
+    // "距重启 N 天" / "... 小时" / "... 分", "即将重启", or "未启动".
+    std::string daysUntilRestartDesc() const;
+    // A tapped calendar day: picked (not saved), shown, the calendar moved to it.
+    void selectDate(double date);
+    // "yyyy/MM/dd" of the picked day, else of the stored start day, else of today.
+    std::string selectedOrStartDesc() const;
+    // The start button: begins, pauses or resumes the countdown.
+    void startSchedule();
+    void beginCountdown();
+    void pauseCountdown();
+    void resumeCountdown();
+    // The stop button: back to idle; the plan and the restart agent stay.
+    void stopCountdown();
+    // Start button width and title, stop button, hint line for the state.
+    void updateCountdownButtons();
+    // Bezel colour and icon title of the start button for a state.
+    static void setCountdownTitle(platform::Button& button, bool paused, bool active);
+    // The symbol and the title side by side in one white image, the
+    // button's only content.
+    static void setIconTitle(platform::Button& button, const std::string& title, const std::string& symbol,
+                             double size = 13);
+    // Start of the day the marquee runs to: the picked day, else the next
+    // restart, else the stored start day.
+    std::optional<double> countdownTargetDay() const;
+    // Hands the countdown to the calendar's marquee.
+    void syncMarquee();
+    // The start day in large type, then the marquee.
+    void syncDateUI();
+
 private:
+    // The owning controller; its absence is a programming error.
+    core::PopoverController& controller() const;
+    // A control action calling `method` on this panel while it exists.
+    std::function<void()> action(void (PopoverView::*method)());
+    platform::Control::Action senderAction(void (PopoverView::*method)(platform::Control&));
+
+    // Build steps of the sections.
+    void buildTopBar(const BuildGeometry& g);
+    void buildIntervalTimeRows(BuildGeometry& g, const core::AppState& state);
+    void buildCountdownColumn(BuildGeometry& g, const core::AppState& state);
+
+    static double startOfMonth(double date);
+    void applyCountdownChange(const std::string& title, const std::string& body);
+    std::string countdownTargetDayDesc() const;
+
     // Places the system monitor one column wide in the middle column, 18
     // points below the last middle-column row or lower, its bottom on the
     // left column's cursor at the lowest; sets g.monY.
     void placeSystemMonitor(core::PopoverController& controller, BuildGeometry& g);
-    // Gives the panel the height its content needs (at least lockedHeight)
-    // and moves every subview so the content ends TOP_MARGIN below the top.
-    void layoutPass();
 };
 
 }  // namespace panel

@@ -29,7 +29,13 @@ protected:
 };
 
 const double COL_W = (820.0 - 60) / 3;
-const double NATURAL = FakeMonitor::FAKE_MONITOR_HEIGHT + 12 + 14;
+const double NATURAL = apptest::naturalPanelHeight(FakeMonitor::FAKE_MONITOR_HEIGHT);
+
+bool hasSubview(const platform::View& parent, const platform::View* child) {
+    for (const auto& v : parent.subviews())
+        if (v.get() == child) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -47,13 +53,15 @@ TEST_F(PanelLayout, FirstBuildPlacesTheMonitorInTheMiddleColumnWithMarginsAround
     ASSERT_TRUE(p);
     // The monitor was built once at creation and once by the panel's build.
     EXPECT_EQ(monitor()->builds, 2);
-    ASSERT_EQ(p->subviews().size(), 1u);
-    EXPECT_EQ(p->subviews()[0].get(), monitor().get());
+    EXPECT_TRUE(hasSubview(*p, monitor().get()));
 
-    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, NATURAL}));
-    // Top margin 12, bottom margin 14.
+    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, NATURAL})) << p->frame().height();
+    // The monitor is the lowest: bottom margin 14. The status line is the
+    // highest: top margin 12.
     EXPECT_TRUE(nearlyEqual(monitor()->frame(), Rect{283 + 1.0 / 3, 14, COL_W, FakeMonitor::FAKE_MONITOR_HEIGHT}))
         << monitor()->frame().y();
+    ASSERT_TRUE(p->topHint);
+    EXPECT_TRUE(nearlyEqual(p->topHint->frame().maxY(), NATURAL - 12));
 }
 
 TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
@@ -72,18 +80,24 @@ TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
         p->lockedHeight = c.locked;
         p->refresh();
         EXPECT_TRUE(nearlyEqual(p->frame().height(), c.height)) << p->frame().height();
-        EXPECT_TRUE(nearlyEqual(monitor()->frame().maxY(), c.height - 12));
-        EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), c.height - 12 - FakeMonitor::FAKE_MONITOR_HEIGHT));
-        EXPECT_EQ(p->subviews().size(), 1u);
+        EXPECT_TRUE(nearlyEqual(p->topHint->frame().maxY(), c.height - 12));
+        EXPECT_TRUE(nearlyEqual(monitor()->frame().maxY(), c.height - 12 - (apptest::PANEL_CONTENT_TOP - apptest::MONITOR_TOP)));
+        EXPECT_TRUE(hasSubview(*p, monitor().get()));
     }
 }
 
 TEST_F(PanelLayout, HiddenSubviewsCountInTheLayoutPass) {
     auto p = panel();
-    monitor()->setHidden(true);
-    p->refresh();
-    EXPECT_TRUE(nearlyEqual(p->frame().height(), NATURAL));
-    EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), 14));
+    // A hidden view 100 points below everything else: the panel grows by
+    // 100 and the view gets the bottom margin.
+    double bottom = monitor()->frame().minY();
+    auto low = std::make_shared<platform::View>(Rect{16, bottom - 100, 10, 10});
+    low->setHidden(true);
+    p->addSubview(low);
+    p->layoutPass();
+    EXPECT_TRUE(nearlyEqual(p->frame().height(), NATURAL + 100)) << p->frame().height();
+    EXPECT_TRUE(nearlyEqual(low->frame().minY(), 14));
+    EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), 114));
 }
 
 TEST_F(PanelLayout, MonitorTakesTheColumnWidthWhateverItHadBefore) {
