@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "alarm/AlarmManager.h"
 #include "core/Fatal.h"
 #include "core/Paths.h"
 #include "monitor/SystemMonitorView.h"
@@ -96,6 +97,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // 5. The controller loads (or creates) the state file.
     controller = std::make_shared<core::PopoverController>();
+    // The one alarm engine, kept from here to the end of the process.
+    alarms::AlarmManager::shared();
 
     // 6-7. The status item, painted once.
     statusItem = platform::StatusBar::system().statusItem(platform::STATUS_ITEM_VARIABLE_LENGTH);

@@ -1,15 +1,18 @@
 // The status item's repaint (reload + icon + title, every 2 s with pinned
-// metrics) and one full rebuild of the popover panel, on the real event loop
-// and the offscreen platform, in a temporary home folder.
+// metrics), one full rebuild of the popover panel (its countdown running) and
+// one tick of the calendar's marquee, on the real event loop and the
+// offscreen platform, in a temporary home folder.
 
 #include "app/AppDelegate.h"
 #include "app/ViewFactories.h"
+#include "controls/MonthCalendarView.h"
 #include "core/Paths.h"
 #include "platform/sys/Dates.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Scheduler.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusItem.h"
+#include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,9 +32,56 @@ BENCHMARK(BM_UpdateIcon)->Unit(benchmark::kMicrosecond);
 
 void BM_PanelBuild(benchmark::State& st) {
     auto panel = gDelegate->controller->popoverView();
-    for (auto _ : st) panel->refresh();
+    for (auto _ : st) {
+        panel->refresh();
+        // What the application's loop does between two builds (the widgets
+        // of a build post their first events), outside the measured time.
+        st.PauseTiming();
+        platform::processPendingEvents();
+        st.ResumeTiming();
+    }
 }
 BENCHMARK(BM_PanelBuild)->Unit(benchmark::kMicrosecond);
+
+// A calendar of the panel's column in a shown window, its marquee running
+// over two weeks.
+std::shared_ptr<controls::MonthCalendarView> runningCalendar(platform::Window& window) {
+    using controls::MonthCalendarView;
+    auto cal = std::make_shared<MonthCalendarView>(platform::Rect{0, 0, (820.0 - 60) / 3, 400});
+    cal->fillHeight = 400;
+    cal->build();
+    window.contentView()->addSubview(cal);
+    const auto local = platform::dates::Calendar::current();
+    cal->marqueeMode = MonthCalendarView::MarqueeMode::running;
+    cal->marqueeFrom = local.startOfDay(platform::now());
+    cal->marqueeTo = local.addingDays(*cal->marqueeFrom, 13);
+    cal->marqueeAnchor = platform::now() - 3.3;
+    cal->refreshMarquee();
+    return cal;
+}
+
+// One tick: the lit cell moves on (or not) and takes its pulse's alpha.
+void BM_MarqueeTick(benchmark::State& st) {
+    platform::Window window({0, 0, 260, 420}, platform::WINDOW_STYLE_BORDERLESS);
+    window.orderFrontRegardless();
+    auto cal = runningCalendar(window);
+    for (auto _ : st) cal->tick();
+    st.SetLabel(std::to_string(cal->marqueeCells().size()) + " cells in range");
+}
+BENCHMARK(BM_MarqueeTick)->Unit(benchmark::kMicrosecond);
+
+// One tick and the repaint it asks for (the calendar paints the lit cell's glow).
+void BM_MarqueeTickAndRepaint(benchmark::State& st) {
+    platform::Window window({0, 0, 260, 420}, platform::WINDOW_STYLE_BORDERLESS);
+    window.orderFrontRegardless();
+    auto cal = runningCalendar(window);
+    platform::processPendingEvents();   // the window is on the screen
+    for (auto _ : st) {
+        cal->tick();
+        platform::processPendingEvents();   // the loop paints what the tick changed
+    }
+}
+BENCHMARK(BM_MarqueeTickAndRepaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -243,10 +243,7 @@ void PopoverView::buildAboutBox(BuildGeometry& g) {
     auto area = std::make_shared<NoticeClickArea>(box->bounds());
     area->setAutoresizingMask(platform::RESIZE_WIDTH_AND_HEIGHT);
     area->setToolTip("点一下放大看全文");
-    std::weak_ptr<PopoverView> weak = std::static_pointer_cast<PopoverView>(sharedFromThis());
-    area->action = [weak] {
-        if (auto self = weak.lock()) self->openNoticeWindow();
-    };
+    area->action = action(&PopoverView::openNoticeWindow);
     box->addSubview(area);
 
     addSubview(box);
@@ -261,7 +258,6 @@ void PopoverView::buildContactBlock(core::PopoverController& controller, BuildGe
 
     const double x = g.colX(1);
     const platform::Font font = platform::Font::boldSystem(g.contactFontSize);
-    std::weak_ptr<PopoverView> weak = std::static_pointer_cast<PopoverView>(sharedFromThis());
     auto line = [&](const std::string& text, double y, platform::TextAlignment alignment) {
         auto button = std::make_shared<platform::Button>(Rect{x, y, g.colW, g.lineH});
         button->setBordered(false);
@@ -272,9 +268,7 @@ void PopoverView::buildContactBlock(core::PopoverController& controller, BuildGe
         attrs.paragraphStyle = style;
         button->setAttributedTitle(platform::AttributedString(text, attrs));
         button->setToolTip(std::string("点击打开网页 ") + WEBSITE_HOST);
-        button->setAction([weak] {
-            if (auto self = weak.lock()) self->openWebsite();
-        });
+        button->setAction(action(&PopoverView::openWebsite));
         addSubview(button);
     };
     line(CONTACT_TITLE, *blockY + g.lineH + 2, platform::TextAlignment::Center);

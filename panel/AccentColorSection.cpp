@@ -6,6 +6,7 @@
 // popover.
 
 #include "panel/PopoverView.h"
+#include "panel/SectionKit.h"
 
 #include "controls/ColorWheelView.h"
 #include "core/ColorText.h"
@@ -30,11 +31,9 @@ constexpr double COLOR_WHEEL_SIDE = 112;
 
 }  // namespace
 
-void PopoverView::buildColorRow(const core::AppState& state, BuildGeometry& g) {
+void PopoverView::buildColorRow(BuildGeometry& g, const core::AppState& state) {
     const double x = g.colX(1);
-    auto label = platform::TextField::label("🎨 顶部菜单图标颜色", Rect{x, g.midY, 140, 20});
-    label->setFont(platform::Font::system(12, platform::FontWeight::Semibold));
-    addSubview(label);
+    addSubview(makeLabel("🎨 顶部菜单图标颜色", Rect{x, g.midY, 140, 20}, platform::Font::system(12, platform::FontWeight::Semibold)));
 
     // Centred in the part of the column right of 142.
     const double sw = std::max(40.0, g.colW - 158);
@@ -47,19 +46,16 @@ void PopoverView::buildColorRow(const core::AppState& state, BuildGeometry& g) {
     addSubview(swatch);
     colorSwatch = swatch;
 
-    std::weak_ptr<PopoverView> weak = std::static_pointer_cast<PopoverView>(sharedFromThis());
     auto toggle = std::make_shared<platform::Button>(swatchFrame);
     toggle->setTransparent(true);
     toggle->setTitle("");
-    toggle->setAction([weak] {
-        if (auto self = weak.lock()) self->toggleColorWheel();
-    });
+    toggle->setAction(action(&PopoverView::toggleColorWheel));
     addSubview(toggle);
 
     g.midY -= 20;
 }
 
-void PopoverView::buildColorBox(const core::AppState& state, BuildGeometry& g) {
+void PopoverView::buildColorBox(BuildGeometry& g, const core::AppState& state) {
     const double colW = g.colW;
     auto box = std::make_shared<platform::View>(
         Rect{g.colX(1), g.midY - COLOR_BOX_GAP - COLOR_BOX_HEIGHT, colW, COLOR_BOX_HEIGHT});
@@ -84,10 +80,7 @@ void PopoverView::buildColorBox(const core::AppState& state, BuildGeometry& g) {
     box->addSubview(wheel);
     colorWheel = wheel;
 
-    auto label = platform::TextField::label("亮度", Rect{10, 62, 40, 12});
-    label->setFont(platform::Font::system(10));
-    label->setTextColor(systemColor(SystemColor::SecondaryLabel));
-    box->addSubview(label);
+    box->addSubview(makeLabel("亮度", Rect{10, 62, 40, 12}, platform::Font::system(10), systemColor(SystemColor::SecondaryLabel)));
 
     auto slider = platform::Slider::make(Rect{10, 44, colW - 20, 18}, 0, 1, brightnessFrom(accent));
     slider->setAction([weak](platform::Control& sender) {
@@ -114,9 +107,7 @@ void PopoverView::buildColorBox(const core::AppState& state, BuildGeometry& g) {
     done->setBezelStyle(platform::BezelStyle::Rounded);
     done->setControlSize(platform::ControlSize::Small);
     done->setTitle("完成");
-    done->setAction([weak] {
-        if (auto self = weak.lock()) self->collapseColorWheel();
-    });
+    done->setAction(action(&PopoverView::collapseColorWheel));
     box->addSubview(done);
 
     addSubview(box);
@@ -134,19 +125,19 @@ void PopoverView::collapseColorWheel() {
 }
 
 void PopoverView::relayoutWithSizeChange() {
-    auto controller = requireController("relayoutWithSizeChange without a controller");
+    core::PopoverController& c = controller();
     // The natural height, so closing the box can shrink the panel.
     lockedHeight.reset();
     build();
-    controller->syncPopoverSize();
+    c.syncPopoverSize();
     lockedHeight = frame().height();
 }
 
 void PopoverView::applyColorToIconOnly(const Color& color) {
-    auto controller = requireController("applyColorToIconOnly without a controller");
-    controller->state.accentColorHex = core::hexString(color);
-    controller->state.save();
-    controller->refreshUI();
+    core::PopoverController& c = controller();
+    c.state.accentColorHex = core::hexString(color);
+    c.state.save();
+    c.refreshUI();
     if (colorSwatch) colorSwatch->setBackgroundColor(color);
 }
 
@@ -163,8 +154,7 @@ void PopoverView::colorBrightnessChanged(platform::Slider& slider) {
 }
 
 void PopoverView::colorHexEntered(platform::TextField& field) {
-    auto controller = requireController("colorHexEntered without a controller");
-    const std::string current = controller->state.accentColorHex;
+    const std::string current = controller().state.accentColorHex;
     const std::string typed = field.stringValue();
     const std::optional<Color> parsed = core::colorFromHex(typed);
     if (!parsed) {

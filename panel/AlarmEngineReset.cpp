@@ -1,5 +1,7 @@
 #include "panel/AlarmEngineReset.h"
 
+#include "alarm/AlarmManager.h"
+
 namespace panel {
 
 namespace {
@@ -9,9 +11,8 @@ std::function<void()>& installedResetter() {
     return resetter;
 }
 
-// The application's own alarm engine. It joins the application with the alarm
-// folder; until then there is no engine whose settings could need a reset.
-void resetSharedAlarmEngine() {}
+// The application's one alarm engine.
+void resetSharedAlarmEngine() { resetAlarmEngine(alarms::AlarmManager::shared()); }
 
 }  // namespace
 

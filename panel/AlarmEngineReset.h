@@ -40,7 +40,7 @@ void resetAlarmEngine(Engine& engine) {
 }
 
 // What the full reset calls: resetAlarmEngine on the application's one alarm
-// engine, or the resetter installed below.
+// engine (alarms::AlarmManager::shared()), or the resetter installed below.
 void stopAndResetAlarmEngine();
 
 // Replaces what stopAndResetAlarmEngine does (tests); empty: the shared engine.

@@ -109,15 +109,12 @@ void PopoverView::openNoticeWindow() {
 
     content->addSubview(textView);
 
-    std::weak_ptr<PopoverView> weak = std::static_pointer_cast<PopoverView>(sharedFromThis());
     auto close = std::make_shared<platform::Button>(Rect{192, 5, 26, 26});
     close->setBezelStyle(platform::BezelStyle::Circular);
     close->setFont(platform::Font::boldSystem(13));
     close->setTitle("✕");
     close->setToolTip("关闭");
-    close->setAction([weak] {
-        if (auto self = weak.lock()) self->closeNoticeWindow();
-    });
+    close->setAction(action(&PopoverView::closeNoticeWindow));
     content->addSubview(close);
 
     // 9. The popover stays open while the window is up; the panel hears the close.

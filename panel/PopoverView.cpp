@@ -41,6 +41,7 @@ void PopoverView::build() {
     // 2. The sections read what they show from the controller's state.
     auto controller = appDel.lock();
     if (!controller) fatal("build without a controller");
+    const core::AppState state = controller->state;
 
     // 3. Column width and the top bar's centre line.
     BuildGeometry g;
@@ -48,7 +49,8 @@ void PopoverView::build() {
     g.topY = H0 - 10 - 17;
 
     // 4. Top bar: notice, quit, restart-now, launch at login, reset, status line.
-    buildTopBar(controller->state, g);
+    // (the switch shows the state as it is read again here)
+    buildTopBar(g, controller->state);
 
     // 5. Column cursors.
     g.leftY = g.midY = g.rightY = H0 - 52;
@@ -62,14 +64,15 @@ void PopoverView::build() {
     //    the about box below them.
     buildAboutBox(g);
 
-    // 9. Middle column: restart interval, time, next restart (added with the
-    //    interval/time section), then the icon colour row.
-    buildColorRow(controller->state, g);
+    // 9. Middle column: restart interval, time, next restart, then the icon
+    //    colour row.
+    buildIntervalTimeRows(g, state);
+    buildColorRow(g, state);
 
     // 10. Below the middle column: the colour box while it is open, else the
     //     contact block.
     if (colorWheelVisible)
-        buildColorBox(controller->state, g);
+        buildColorBox(g, state);
     else
         buildContactBlock(*controller, g);
 
@@ -77,20 +80,35 @@ void PopoverView::build() {
     placeSystemMonitor(*controller, g);
 
     // 12. Right column: countdown header, start day, hint, calendar, buttons.
-    //     (added with the countdown section; it reuses g.monY)
+    buildCountdownColumn(g, state);
 
     // 13. Every control to its final place; the panel's height.
     layoutPass();
 
-    // 14. updateHint, then updateCountdownButtons and syncMarquee (added with
-    //     the countdown section).
+    // 14. The texts, buttons and marquee that follow the countdown's state.
     updateHint();
+    updateCountdownButtons();
+    syncMarquee();
 }
 
-std::shared_ptr<core::PopoverController> PopoverView::requireController(const char* what) const {
-    auto controller = appDel.lock();
-    if (!controller) fatal(what);
-    return controller;
+core::PopoverController& PopoverView::controller() const {
+    auto c = appDel.lock();
+    if (!c) fatal("no controller");
+    return *c;
+}
+
+std::function<void()> PopoverView::action(void (PopoverView::*method)()) {
+    std::weak_ptr<View> weak = weak_from_this();
+    return [weak, method] {
+        if (auto v = weak.lock()) (static_cast<PopoverView&>(*v).*method)();
+    };
+}
+
+platform::Control::Action PopoverView::senderAction(void (PopoverView::*method)(platform::Control&)) {
+    std::weak_ptr<View> weak = weak_from_this();
+    return [weak, method](platform::Control& sender) {
+        if (auto v = weak.lock()) (static_cast<PopoverView&>(*v).*method)(sender);
+    };
 }
 
 double PopoverView::measureSystemMonitor(core::PopoverController& controller, BuildGeometry& g) {

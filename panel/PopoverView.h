@@ -69,6 +69,11 @@ class PopoverView : public core::PopoverPanelView, public platform::WindowDelega
     struct Token {};
 
 public:
+    // The two colours of the countdown's start button, made once on first use.
+    struct CDColor {
+        static const platform::Color& go();      // no countdown active
+        static const platform::Color& pause();   // a countdown runs or is paused
+    };
     // The notice window: a borderless panel that can still take the keyboard
     // (text selection, its close button).
     class KeyablePanel : public platform::Panel {
@@ -143,70 +148,13 @@ public:
     void build();
     // Rebuilds (before every opening of the popover, after the reset, ...).
     void refresh() override;
+    // Build step 13: gives the panel the height its content needs (at least
+    // lockedHeight) and moves every subview, hidden ones included, so the
+    // content ends TOP_MARGIN below the top.
+    void layoutPass();
     // The notice window, as the controller and the outside-click rules see it.
     platform::Window* noticeWindow() const override { return noticePanel.get(); }
     void closeNoticePanel() override;
-
-    // --- Top bar and global commands ----------------------------------------
-
-    // Writes topHint (and statLabel) from the controller's current state.
-    void updateHint();
-    // The time left until the restart, for statLabel (the countdown column).
-    std::string daysUntilRestartDesc() const;
-    // Closes the popover and ends the application (nothing without a controller).
-    void quitApp();
-    // After a warning: runs the check script with "--now".
-    void restartNow();
-    // Saves the switch's position and installs or removes the login agent.
-    void toggleLaunchAtLogin();
-    // After a warning: disable script, agents, alarm and banner folders, the
-    // alarm engine, the default state, rebuild, repaint, notification.
-    void globalReset();
-
-    // --- Accent colour -------------------------------------------------------
-
-    // Opens or closes the colour box (the swatch's button).
-    void toggleColorWheel();
-    // Closes the colour box ("完成").
-    void collapseColorWheel();
-    // Rebuilds at the natural height and fits the popover to it.
-    void relayoutWithSizeChange();
-    // Saves `color` as the accent colour, repaints the status item and the
-    // swatch; rebuilds nothing.
-    void applyColorToIconOnly(const platform::Color& color);
-    // The brightness slider's action.
-    void colorBrightnessChanged(platform::Slider& slider);
-    // The colour text field's Return or end of editing: a colour text is
-    // applied as the wheel's pick would be; anything else beeps and the field
-    // shows the colour in effect again.
-    void colorHexEntered(platform::TextField& field);
-
-    // --- About box, contact block, notice window ------------------------------
-
-    // Shows the about text enlarged in a window centred on the popover.
-    void openNoticeWindow();
-    // Closes the notice window, if one is open.
-    void closeNoticeWindow();
-    // The notice window is closing (the panel is its delegate).
-    void windowWillClose(platform::Window& window) override;
-    // Opens the maker's website in the default browser.
-    void openWebsite();
-
-    // --- Build steps of the sections (build() runs them in order) --------------
-
-    // Step 4: notice, quit, restart-now, launch at login, reset, status line.
-    void buildTopBar(const core::AppState& state, const BuildGeometry& g);
-    // Step 6: the contact font and line heights.
-    void fitContactFont(BuildGeometry& g);
-    // Step 8, last section of the left column: the about box at g.leftY.
-    void buildAboutBox(BuildGeometry& g);
-    // Step 9, after the restart rows: the icon colour row at g.midY.
-    void buildColorRow(const core::AppState& state, BuildGeometry& g);
-    // Step 10 while colorWheelVisible: the colour box below the colour row.
-    void buildColorBox(const core::AppState& state, BuildGeometry& g);
-    // Step 10 otherwise: the contact block above the system monitor, when
-    // there is room for it.
-    void buildContactBlock(core::PopoverController& controller, BuildGeometry& g);
 
     // --- Shared helpers ----------------------------------------------------
 
@@ -224,19 +172,133 @@ public:
                            platform::FontWeight weight = platform::FontWeight::Semibold,
                            const platform::Color& color = platform::Color::white());
 
+    // --- Top bar and global commands (TopBar.cpp) ----------------------------
+
+    // Writes topHint (the plan's status) and statLabel (the time left) from
+    // the current state. Nothing before the first build.
+    void updateHint();
+    // Closes the popover and ends the application (nothing without a controller).
+    void quitApp();
+    // After a warning: runs the check script with "--now".
+    void restartNow();
+    // Saves the switch's position and installs or removes the login agent.
+    void toggleLaunchAtLogin();
+    // After a warning: disable script, agents, alarm and banner folders, the
+    // alarm engine, the default state, rebuild, repaint, notification.
+    void globalReset();
+
+    // --- Restart interval and time (IntervalTimeSection.cpp) ----------------
+
+    // The interval slider's action: stores the days, recomputes the next
+    // restart from now, saves, syncTimeUI().
+    void intervalChanged(platform::Control& sender);
+    // The time slider's action: snaps it to its half-hour step, stores the
+    // time, recomputes from now, saves, syncTimeUI().
+    void timeChanged(platform::Control& sender);
+    // Brings the middle column's texts, the time slider, the calendar, the
+    // right column's date and marquee, the top hint and the status item in
+    // line with the state.
+    void syncTimeUI();
+
+    // --- Restart countdown and calendar (CountdownSection.cpp) -------------
+
+    // "距重启 N 天" / "... 小时" / "... 分", "即将重启", or "未启动".
+    std::string daysUntilRestartDesc() const;
+    // A tapped calendar day: picked (not saved), shown, the calendar moved to it.
+    void selectDate(double date);
+    // "yyyy/MM/dd" of the picked day, else of the stored start day, else of today.
+    std::string selectedOrStartDesc() const;
+    // The start button: begins, pauses or resumes the countdown.
+    void startSchedule();
+    void beginCountdown();
+    void pauseCountdown();
+    void resumeCountdown();
+    // The stop button: back to idle; the plan and the restart agent stay.
+    void stopCountdown();
+    // Start button width and title, stop button, hint line for the state.
+    void updateCountdownButtons();
+    // Bezel colour and icon title of the start button for a state.
+    static void setCountdownTitle(platform::Button& button, bool paused, bool active);
+    // The symbol and the title side by side in one white image, the
+    // button's only content.
+    static void setIconTitle(platform::Button& button, const std::string& title, const std::string& symbol,
+                             double size = 13);
+    // Start of the day the marquee runs to: the picked day, else the next
+    // restart, else the stored start day.
+    std::optional<double> countdownTargetDay() const;
+    // Hands the countdown to the calendar's marquee.
+    void syncMarquee();
+    // The start day in large type, then the marquee.
+    void syncDateUI();
+
+    // --- Accent colour (AccentColorSection.cpp) --------------------------------
+
+    // Opens or closes the colour box (the swatch's button).
+    void toggleColorWheel();
+    // Closes the colour box ("完成").
+    void collapseColorWheel();
+    // Rebuilds at the natural height and fits the popover to it.
+    void relayoutWithSizeChange();
+    // Saves `color` as the accent colour, repaints the status item and the
+    // swatch; rebuilds nothing.
+    void applyColorToIconOnly(const platform::Color& color);
+    // The brightness slider's action.
+    void colorBrightnessChanged(platform::Slider& slider);
+    // The colour text field's Return or end of editing: a colour text is
+    // applied as the wheel's pick would be; anything else beeps and the field
+    // shows the colour in effect again.
+    void colorHexEntered(platform::TextField& field);
+
+    // --- About box, contact block, notice window (AboutSection.cpp,
+    //     NoticeWindow.cpp) -----------------------------------------------------
+
+    // Shows the about text enlarged in a window centred on the popover.
+    void openNoticeWindow();
+    // Closes the notice window, if one is open.
+    void closeNoticeWindow();
+    // The notice window is closing (the panel is its delegate).
+    void windowWillClose(platform::Window& window) override;
+    // Opens the maker's website in the default browser.
+    void openWebsite();
+
+    // --- Build steps of the sections above (build() runs them in order) -------
+
+    // Step 4: notice, quit, restart-now, launch at login, reset, status line.
+    void buildTopBar(const BuildGeometry& g, const core::AppState& state);
+    // Step 6: the contact font and line heights.
+    void fitContactFont(BuildGeometry& g);
+    // Step 8, last section of the left column: the about box at g.leftY.
+    void buildAboutBox(BuildGeometry& g);
+    // Step 9, after the restart rows: the icon colour row at g.midY.
+    void buildColorRow(BuildGeometry& g, const core::AppState& state);
+    // Step 10 while colorWheelVisible: the colour box below the colour row.
+    void buildColorBox(BuildGeometry& g, const core::AppState& state);
+    // Step 10 otherwise: the contact block above the system monitor, when
+    // there is room for it.
+    void buildContactBlock(core::PopoverController& controller, BuildGeometry& g);
+
 private:
+    // The owning controller; its absence is a programming error.
+    core::PopoverController& controller() const;
+    // A control action calling `method` on this panel while it exists.
+    std::function<void()> action(void (PopoverView::*method)());
+    platform::Control::Action senderAction(void (PopoverView::*method)(platform::Control&));
+
+    // Build steps of the sections.
+    void buildIntervalTimeRows(BuildGeometry& g, const core::AppState& state);
+    void buildCountdownColumn(BuildGeometry& g, const core::AppState& state);
+
+    static double startOfMonth(double date);
+    void applyCountdownChange(const std::string& title, const std::string& body);
+    std::string countdownTargetDayDesc() const;
+
     // Sets the system monitor's frame to the middle column's x and width,
     // builds it and returns the height it took (once per panel build).
     double measureSystemMonitor(core::PopoverController& controller, BuildGeometry& g);
-    // The controller, which must exist (a programming error otherwise).
-    std::shared_ptr<core::PopoverController> requireController(const char* what) const;
     // Places the system monitor one column wide in the middle column, 18
     // points below the last middle-column row or lower, its bottom on the
     // left column's cursor at the lowest; sets g.monY.
     void placeSystemMonitor(core::PopoverController& controller, BuildGeometry& g);
-    // Gives the panel the height its content needs (at least lockedHeight)
-    // and moves every subview so the content ends TOP_MARGIN below the top.
-    void layoutPass();
 };
 
 }  // namespace panel

@@ -3,6 +3,7 @@
 
 #include "panel/AlarmEngineReset.h"
 #include "panel/PopoverView.h"
+#include "panel/SectionKit.h"
 
 #include "core/Paths.h"
 #include "platform/sys/Files.h"
@@ -33,13 +34,7 @@ void emptyWorkSubfolder(const std::string& dir) {
 
 }  // namespace
 
-void PopoverView::buildTopBar(const core::AppState& state, const BuildGeometry& g) {
-    std::weak_ptr<PopoverView> weak = std::static_pointer_cast<PopoverView>(sharedFromThis());
-    auto call = [weak](void (PopoverView::*method)()) {
-        return [weak, method] {
-            if (auto self = weak.lock()) ((*self).*method)();
-        };
-    };
+void PopoverView::buildTopBar(const BuildGeometry& g, const core::AppState& state) {
     const double buttonY = g.topY - 14;
 
     // From right to left: notice, quit, restart now, launch at login, reset.
@@ -49,33 +44,31 @@ void PopoverView::buildTopBar(const core::AppState& state, const BuildGeometry& 
     notice->setImagePosition(platform::ImagePosition::ImageOnly);
     notice->setContentTintColor(systemColor(SystemColor::ControlAccent));
     notice->setToolTip("放大显示本段文字（弹窗位于「联系Velmoran」处）");
-    notice->setAction(call(&PopoverView::openNoticeWindow));
+    notice->setAction(action(&PopoverView::openNoticeWindow));
     addSubview(notice);
 
     auto quit = std::make_shared<platform::Button>(Rect{notice->frame().x() - 10 - 152, buttonY, 152, 28});
     quit->setBezelStyle(platform::BezelStyle::Rounded);
     quit->setBezelColor(systemColor(SystemColor::Red));
     whiteTitle(*quit, "退出图克维");
-    quit->setAction(call(&PopoverView::quitApp));
+    quit->setAction(action(&PopoverView::quitApp));
     addSubview(quit);
 
     auto restart = std::make_shared<platform::Button>(Rect{quit->frame().x() - 10 - 100, buttonY, 100, 28});
     restart->setBezelStyle(platform::BezelStyle::Rounded);
     restart->setBezelColor(systemColor(SystemColor::Orange));
     whiteTitle(*restart, "立刻重启");
-    restart->setAction(call(&PopoverView::restartNow));
+    restart->setAction(action(&PopoverView::restartNow));
     addSubview(restart);
 
     const double x0 = restart->frame().x() - 10 - 104;
-    auto loginLabel = platform::TextField::label("开机自启", Rect{x0, g.topY - 8, 54, 16});
-    loginLabel->setFont(platform::Font::system(10, platform::FontWeight::Medium));
-    loginLabel->setTextColor(systemColor(SystemColor::SecondaryLabel));
-    addSubview(loginLabel);
+    addSubview(makeLabel("开机自启", Rect{x0, g.topY - 8, 54, 16}, platform::Font::system(10, platform::FontWeight::Medium),
+                         systemColor(SystemColor::SecondaryLabel)));
 
     auto loginSwitch = std::make_shared<platform::Switch>(Rect{x0 + 58, g.topY - 10, 46, 20});
     loginSwitch->setControlSize(platform::ControlSize::Small);
     loginSwitch->setOn(state.launchAtLogin.value_or(false));
-    loginSwitch->setAction(call(&PopoverView::toggleLaunchAtLogin));
+    loginSwitch->setAction(action(&PopoverView::toggleLaunchAtLogin));
     addSubview(loginSwitch);
     launchAtLoginSwitch = loginSwitch;
 
@@ -83,14 +76,13 @@ void PopoverView::buildTopBar(const core::AppState& state, const BuildGeometry& 
     reset->setBezelStyle(platform::BezelStyle::Rounded);
     reset->setTitle("重置");
     reset->setToolTip("重置整个软件：恢复默认设置、清除已上传铃声、关闭自动重启与开机自启");
-    reset->setAction(call(&PopoverView::globalReset));
+    reset->setAction(action(&PopoverView::globalReset));
     addSubview(reset);
 
     // The status line over the rest of the width; updateHint writes it.
-    auto hint = platform::TextField::label("", Rect{16, g.topY - 10, reset->frame().x() - 20 - 16, 20});
-    hint->setFont(platform::Font::system(12, platform::FontWeight::Medium));
-    hint->setTextColor(systemColor(SystemColor::SecondaryLabel));
-    hint->setAlignment(platform::TextAlignment::Center);
+    auto hint = makeLabel("", Rect{16, g.topY - 10, reset->frame().x() - 20 - 16, 20},
+                          platform::Font::system(12, platform::FontWeight::Medium),
+                          systemColor(SystemColor::SecondaryLabel), platform::TextAlignment::Center);
     hint->setLineBreakMode(platform::LineBreakMode::Clipping);
     hint->setDrawsBackground(false);
     hint->setBezeled(false);
@@ -100,8 +92,7 @@ void PopoverView::buildTopBar(const core::AppState& state, const BuildGeometry& 
 
 void PopoverView::updateHint() {
     if (!topHint) return;
-    auto controller = requireController("updateHint without a controller");
-    const core::AppState& st = controller->state;
+    const core::AppState& st = controller().state;
     if (st.enabled) {
         topHint->setStringValue("已启动 · " + st.scheduleStartDesc() + " 开始监测 · " + st.nextRestartDesc() +
                                 " 自动重启");
@@ -114,7 +105,7 @@ void PopoverView::updateHint() {
 }
 
 void PopoverView::quitApp() {
-    if (auto controller = appDel.lock()) controller->quitAll();
+    if (auto c = appDel.lock()) c->quitAll();
 }
 
 void PopoverView::restartNow() {
@@ -125,15 +116,15 @@ void PopoverView::restartNow() {
     alert.addButton("立即重启");
     alert.addButton("取消");
     if (alert.runModal() != platform::ALERT_FIRST_BUTTON_RETURN) return;
-    if (auto controller = appDel.lock()) controller->restartNow();
+    if (auto c = appDel.lock()) c->restartNow();
 }
 
 void PopoverView::toggleLaunchAtLogin() {
     const bool on = launchAtLoginSwitch && launchAtLoginSwitch->isOn();
-    auto controller = requireController("toggleLaunchAtLogin without a controller");
-    controller->state.launchAtLogin = on;
-    controller->state.save();
-    controller->setAppLogin(on);
+    core::PopoverController& c = controller();
+    c.state.launchAtLogin = on;
+    c.state.save();
+    c.setAppLogin(on);
 }
 
 void PopoverView::globalReset() {
@@ -146,30 +137,30 @@ void PopoverView::globalReset() {
     alert.addButton("取消");
     if (alert.runModal() != platform::ALERT_FIRST_BUTTON_RETURN) return;
 
-    auto controller = requireController("globalReset without a controller");
+    core::PopoverController& c = controller();
     // 2. The disable script, waited for; what it says does not matter.
-    controller->runShell(core::DISABLE_SCRIPT(), {});
+    c.runShell(core::DISABLE_SCRIPT(), {});
     // 3. The restart agent's property list (the agent is not unloaded here).
     files::remove(core::restartAgentPlistPath());
     // 4. The login agent.
-    controller->setAppLogin(false);
+    c.setAppLogin(false);
     // 5-6. Imported sounds and the banner image.
     emptyWorkSubfolder(core::ALARM_DIR());
     emptyWorkSubfolder(core::ALARM_BG_DIR());
     // 7. The alarm engine: stopped, its sound and banner settings back to new.
     stopAndResetAlarmEngine();
     // 8. The default state with the orange accent.
-    controller->state = core::AppState{};
-    controller->state.accentColorHex = core::DEFAULT_ACCENT_HEX;
-    controller->state.save();
+    c.state = core::AppState{};
+    c.state.accentColorHex = core::DEFAULT_ACCENT_HEX;
+    c.state.save();
     // 9. The panel shows it (and the alarm engine takes the new banner settings).
     refresh();
     // 10-11. The status item, and the popover's size.
-    controller->refreshUI();
-    controller->syncPopoverSize();
+    c.refreshUI();
+    c.syncPopoverSize();
     if (auto delegate = core::currentAppDelegate()) delegate->updateIcon();
     // 12.
-    controller->notify("已重置", "所有设置已恢复默认");
+    c.notify("已重置", "所有设置已恢复默认");
 }
 
 }  // namespace panel

@@ -197,6 +197,21 @@ std::optional<double> Calendar::addingDays(double instant, int64_t days) const {
     return resolve(date, dt.time(), impl_->zone);
 }
 
+int Calendar::weekday(double instant) const {
+    // Qt counts 1 Monday ... 7 Sunday.
+    const int isoDay = toDateTime(instant, impl_->zone).date().dayOfWeek();
+    return isoDay % 7 + 1;
+}
+
+std::optional<double> Calendar::addingMonths(double instant, int64_t months) const {
+    // As for days: far beyond any instant a double of seconds holds exactly.
+    if (months > 1'000'000'000 || months < -1'000'000'000) return std::nullopt;
+    const QDateTime dt = toDateTime(instant, impl_->zone);
+    // QDate clamps the day to the length of the month it reaches.
+    const QDate date = dt.date().addMonths(static_cast<int>(months));
+    return resolve(date, dt.time(), impl_->zone);
+}
+
 std::string Calendar::formatYearMonthDay(double instant) const {
     const LocalDateTime c = components(instant);
     char buf[32];

@@ -15,6 +15,13 @@
 
 namespace platform::dates {
 
+// The platform's reference date, 2001-01-01 00:00:00 UTC, in seconds since
+// the Unix epoch.
+inline constexpr double REFERENCE_DATE = 978'307'200.0;
+
+// Seconds from the reference date to `instant`.
+inline double secondsSinceReferenceDate(double instant) { return instant - REFERENCE_DATE; }
+
 // UTC text with whole seconds; a fraction of a second is dropped (rounded
 // down). "" for a non-finite instant.
 std::string isoString(double instant);
@@ -66,6 +73,15 @@ public:
     // wall-clock time; a day across a daylight-saving change is 23 or 25 hours.
     // nullopt when the result is outside the calendar's range.
     std::optional<double> addingDays(double instant, int64_t days) const;
+
+    // Weekday of the local day of `instant`: 1 Sunday, 2 Monday ... 7 Saturday.
+    int weekday(double instant) const;
+
+    // `months` calendar months later (earlier when negative), keeping the
+    // wall-clock time; the day is clamped to the length of the month reached
+    // (31 January + 1 month is the last day of February). nullopt when the
+    // result is outside the calendar's range.
+    std::optional<double> addingMonths(double instant, int64_t months) const;
 
     // zh_CN numeric formats.
     std::string formatYearMonthDay(double instant) const;   // "yyyy/MM/dd"

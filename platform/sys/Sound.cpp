@@ -1,6 +1,7 @@
 #include "platform/sys/Sound.h"
 
 #include "platform/sys/Files.h"
+#include "platform/sys/Scheduler.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -42,6 +43,9 @@ public:
         output_.setVolume(1.0f);
         player_.setAudioOutput(&output_);
         player_.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia && finished_) finished_();
+        });
     }
     void setVolume(float v) override { output_.setVolume(v); }
     void setLoops(bool loops) override { player_.setLoops(loops ? QMediaPlayer::Infinite : 1); }
@@ -52,10 +56,12 @@ public:
     }
     void stop() override { player_.stop(); }
     bool isPlaying() const override { return player_.playbackState() == QMediaPlayer::PlayingState; }
+    void setFinishedHandler(std::function<void()> handler) override { finished_ = std::move(handler); }
 
 private:
     QAudioOutput output_;
     QMediaPlayer player_;
+    std::function<void()> finished_;
 };
 
 class QtSoundBackend : public SoundBackend {
@@ -100,8 +106,11 @@ public:
     }
     void stop() override { playing_ = false; }
     bool isPlaying() const override { return playing_; }
+    void setFinishedHandler(std::function<void()> handler) override { finished_ = std::move(handler); }
     void finish() {
-        if (!loops_) playing_ = false;
+        if (loops_ || !playing_) return;
+        playing_ = false;
+        if (finished_) finished_();
     }
 
 private:
@@ -110,6 +119,7 @@ private:
     float volume_ = 1.0f;
     bool loops_ = false;
     bool playing_ = false;
+    std::function<void()> finished_;
 };
 
 FakeSoundBackend::FakeSoundBackend() : shared_(std::make_shared<Shared>()) { shared_->owner = this; }
@@ -125,7 +135,9 @@ std::unique_ptr<SoundVoice> FakeSoundBackend::makeVoice(const std::string& path)
 }
 
 void FakeSoundBackend::finishAll() {
-    for (FakeVoice* v : shared_->voices) v->finish();
+    // A finishing voice may let its sound go (on a later turn): walk a copy.
+    const auto voices = shared_->voices;
+    for (FakeVoice* v : voices) v->finish();
 }
 
 int FakeSoundBackend::playingCount() const {
@@ -151,10 +163,43 @@ void setSystemSoundsDir(const std::string& dir) { gSystemSoundsDir = dir; }
 
 // ---- Sound ----------------------------------------------------------------
 
+namespace {
+
+// The sounds that are playing, each held until it stops or ends. Never freed:
+// a sound still playing at exit must not be torn down after the toolkit.
+std::vector<std::shared_ptr<Sound>>& playingSounds() {
+    static auto* sounds = new std::vector<std::shared_ptr<Sound>>();
+    return *sounds;
+}
+
+}  // namespace
+
+void Sound::holdWhilePlaying() {
+    auto& all = playingSounds();
+    for (const auto& s : all)
+        if (s.get() == this) return;
+    if (auto self = weak_from_this().lock()) all.push_back(std::move(self));
+}
+
+void Sound::releaseHold() {
+    auto& all = playingSounds();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it->get() != this) continue;
+        // Let go on a later turn: this may run inside the voice's own
+        // notification, or be the last reference to this very sound.
+        std::shared_ptr<Sound> last = std::move(*it);
+        all.erase(it);
+        scheduler().asyncMain([last] {});
+        return;
+    }
+}
+
 Sound::Sound(std::string path) : path_(std::move(path)) {}
 
 std::shared_ptr<Sound> Sound::fromFile(const std::string& path) {
-    if (path.empty() || !soundBackend().canOpen(path)) return nullptr;
+    // Only regular files (or links to them): opening a FIFO or a device
+    // could block or never end.
+    if (path.empty() || !files::isRegularFile(path) || !soundBackend().canOpen(path)) return nullptr;
     return std::make_shared<Sound>(path);
 }
 
@@ -181,10 +226,12 @@ bool Sound::play() {
     if (!voice_) {
         voice_ = soundBackend().makeVoice(path_);
         if (!voice_) return false;
+        voice_->setFinishedHandler([this] { releaseHold(); });
     }
     voice_->setVolume(volume_);
     voice_->setLoops(loops_);
     voice_->play();
+    holdWhilePlaying();
     return true;
 }
 
@@ -192,6 +239,7 @@ bool Sound::stop() {
     if (!voice_) return false;
     bool was = voice_->isPlaying();
     voice_->stop();
+    releaseHold();
     return was;
 }
 

@@ -3,6 +3,7 @@
 // looped. Playback goes through a SoundBackend: Qt Multimedia in the app, a
 // FakeSoundBackend in tests (records what played, never makes noise).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ public:
     virtual void play() = 0;  // from the start
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
+    // Called when a voice that does not loop has played to its end.
+    virtual void setFinishedHandler(std::function<void()> handler) {}
 };
 
 class SoundBackend {
@@ -69,9 +72,13 @@ extern const char* const SYSTEM_SOUNDS_DIR;  // "/System/Library/Sounds"
 std::string systemSoundsDir();
 void setSystemSoundsDir(const std::string& dir);  // "" restores the default
 
-class Sound {
+// A sound that is playing keeps itself alive until it is stopped or has
+// played to its end (as the original platform's sounds do), so its owner may
+// let go of it while it plays.
+class Sound : public std::enable_shared_from_this<Sound> {
 public:
-    // A sound read from a file; nullptr when the file cannot be read as a sound.
+    // A sound read from a file; nullptr when the file cannot be read as a sound
+    // or is not a regular file (a FIFO, device or folder is never opened).
     static std::shared_ptr<Sound> fromFile(const std::string& path);
     // The system sound of that name (name + ".aiff", ".caf" or ".wav" in the
     // system sounds folder); nullptr when there is none. A fresh object each time.
@@ -90,6 +97,9 @@ public:
     explicit Sound(std::string path);
 
 private:
+    void holdWhilePlaying();
+    void releaseHold();
+
     std::string path_;
     float volume_ = 1.0f;
     bool loops_ = false;

@@ -194,4 +194,11 @@ int runApplication(int argc, char** argv, std::function<void()> didFinishLaunchi
     return rc;
 }
 
+void processPendingEvents() {
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 }  // namespace platform

@@ -105,4 +105,9 @@ private:
 // terminate. SIGTERM and SIGINT end it through terminate(). Returns the exit code.
 int runApplication(int argc, char** argv, std::function<void()> didFinishLaunching = {});
 
+// Runs what the event loop has queued (posted events, paints, deferred
+// deletions) without waiting for more. For code that measures a loop of its
+// own, which never returns to the event loop between its turns.
+void processPendingEvents();
+
 }  // namespace platform

@@ -78,9 +78,13 @@ TextField::~TextField() {
     }
 }
 
+TextField::TextField(const Rect& frame, NoEditor)
+    : Control(frame), background_(systemColor(SystemColor::TextBackground)), textColor_(systemColor(SystemColor::Text)) {
+    editable_ = false;
+}
+
 std::shared_ptr<TextField> TextField::label(const std::string& text, const Rect& frame) {
-    auto f = std::make_shared<TextField>(frame);
-    f->setEditable(false);
+    auto f = std::make_shared<TextField>(frame, NoEditor{});
     f->selectable_ = false;
     f->bezeled_ = false;
     f->drawsBackground_ = false;

@@ -21,9 +21,14 @@ namespace platform {
 enum class TextFieldBezelStyle { Square, Rounded };
 
 class TextField : public Control {
+    struct NoEditor {};
+
 public:
     // An editable, bezeled field with a background (the platform's default).
     explicit TextField(const Rect& frame = {});
+    // What label() starts from: not editable, so no line edit is ever made
+    // (labels are rebuilt by the hundred).
+    TextField(const Rect& frame, NoEditor);
     // A label: not editable, not selectable, no bezel, no background, one line clipped.
     static std::shared_ptr<TextField> label(const std::string& text, const Rect& frame = {});
     // A label that wraps at word boundaries over as many lines as it needs.

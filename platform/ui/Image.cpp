@@ -197,7 +197,9 @@ static void boxLine(const std::uint32_t* src, std::uint32_t* dst, int len, int s
         for (int i = 0; i < len; ++i) dst[i * stride] = src[i * stride];
         return;
     }
-    const double inv = 1.0 / (2 * r + 1);
+    // Rounded to the nearest (the sums are never negative, and with an odd
+    // divisor never halfway), in integers.
+    const int d = 2 * r + 1;
     auto ch = [](std::uint32_t p, int s) { return int((p >> s) & 0xFF); };
     int sum[4] = {0, 0, 0, 0};
     auto at = [&](int i) { return src[std::clamp(i, 0, len - 1) * stride]; };
@@ -210,7 +212,7 @@ static void boxLine(const std::uint32_t* src, std::uint32_t* dst, int len, int s
         std::uint32_t v = 0;
         for (int c = 0; c < 4; ++c) {
             sum[c] += ch(in, c * 8) - ch(out, c * 8);
-            int val = int(std::lround(sum[c] * inv));
+            int val = (2 * sum[c] + d) / (2 * d);
             v |= std::uint32_t(std::clamp(val, 0, 255)) << (c * 8);
         }
         dst[i * stride] = v;

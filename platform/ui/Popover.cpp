@@ -116,6 +116,9 @@ void Popover::close() {
     if (auto d = delegate()) d->popoverWillClose(*this);
     shown_ = false;
     if (window_) window_->orderOut();
+    // The content leaves the closed popover's window (show puts it back), so
+    // its views see they are no longer in a window and stop their timers.
+    if (content_) content_->removeFromSuperview();
     if (auto d = delegate()) d->popoverDidClose(*this);
 }
 

@@ -55,7 +55,8 @@ public:
     // preferred edge, kept on the screen. Showing a shown popover moves it.
     void show(const Rect& rect, View& view, RectEdge preferredEdge = RectEdge::MinY);
     bool isShown() const { return shown_; }
-    // Closes without asking the delegate.
+    // Closes without asking the delegate. The content view leaves the
+    // window until the next show.
     void close();
     // Closes unless the delegate's popoverShouldClose says no.
     void performClose();

@@ -219,12 +219,14 @@ void positionLines(TextLayout& tl, double boxWidth) {
             QTextLine line = p.layout->lineAt(i);
             double w = line.naturalTextWidth();
             double x = 0;
-            // A line wider than the box starts at its left edge and is cut
-            // at its end, whatever the alignment.
-            switch (p.style.alignment) {
-                case TextAlignment::Center: x = std::max(0.0, (boxWidth - w) / 2); break;
-                case TextAlignment::Right: x = std::max(0.0, boxWidth - w); break;
-                default: break;
+            // A line wider than the box has no room to be aligned in: it
+            // starts at the leading edge and is clipped at its end.
+            if (w <= boxWidth) {
+                switch (p.style.alignment) {
+                    case TextAlignment::Center: x = (boxWidth - w) / 2; break;
+                    case TextAlignment::Right: x = boxWidth - w; break;
+                    default: break;
+                }
             }
             line.setPosition(QPointF(x, p.lineTops[std::size_t(i)]));
         }

@@ -588,13 +588,13 @@ void View::setLayer(const LayerStyle& s) {
 void View::setBackgroundColor(std::optional<Color> c) {
     layer_.backgroundColor = c;
     setNeedsDisplay();
-    if (superview_ && layer_.shadowOpacity > 0) superview_->setNeedsDisplay();
+    if (layer_.shadowOpacity > 0) shadowNeedsDisplay(layer_);
 }
 void View::setCornerRadius(double r) {
     layer_.cornerRadius = r;
     updateMask();
     setNeedsDisplay();
-    if (superview_ && layer_.shadowOpacity > 0) superview_->setNeedsDisplay();
+    if (layer_.shadowOpacity > 0) shadowNeedsDisplay(layer_);
 }
 void View::setBorderWidth(double w) {
     layer_.borderWidth = w;
@@ -611,20 +611,45 @@ void View::setMasksToBounds(bool m) {
 }
 void View::setShadowColor(std::optional<Color> c) {
     layer_.shadowColor = c;
-    if (superview_) superview_->setNeedsDisplay();
+    shadowNeedsDisplay(layer_);
 }
 void View::setShadowRadius(double r) {
+    const LayerStyle before = layer_;
     layer_.shadowRadius = r;
-    if (superview_) superview_->setNeedsDisplay();
+    shadowNeedsDisplay(before);
 }
 void View::setShadowOffset(Size s) {
+    const LayerStyle before = layer_;
     layer_.shadowOffset = s;
-    if (superview_) superview_->setNeedsDisplay();
+    shadowNeedsDisplay(before);
 }
 void View::setShadowOpacity(double o) {
     if (layer_.shadowOpacity == o) return;
     layer_.shadowOpacity = o;
-    if (superview_) superview_->setNeedsDisplay();
+    shadowNeedsDisplay(layer_);
+}
+
+// The superview paints our shadow: it repaints where the shadow fell
+// (`before`) and where it falls now, not its whole area, so a glow that
+// changes many times a second repaints only itself and what it touches.
+void View::shadowNeedsDisplay(const LayerStyle& before) {
+    if (!superview_) return;
+    QWidget* parent = superview_->widget_;
+    if (!widget_ || !parent) {
+        superview_->setNeedsDisplay();
+        return;
+    }
+    const QRect g = widget_->geometry();
+    auto reach = [&g](const LayerStyle& L) {
+        // As the superview paints it: blurred over 3 sigma, plus a pixel.
+        const double sigma = std::max(0.0, L.shadowRadius) / 2.0;
+        const int pad = int(std::ceil(sigma * 3)) + 3;
+        const int dx = int(std::floor(L.shadowOffset.width)), dy = int(std::floor(-L.shadowOffset.height));
+        return g.adjusted(-pad, -pad, pad, pad).adjusted(std::min(0, dx), std::min(0, dy), std::max(0, dx + 1),
+                                                         std::max(0, dy + 1));
+    };
+    superview_->needsDisplay_ = true;
+    parent->update(reach(before).united(reach(layer_)));
 }
 void View::setLayerContents(const Image& img) {
     layer_.contents = img;

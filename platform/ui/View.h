@@ -280,6 +280,7 @@ private:
     void applyCursor(Point p);
     void updateTracking(Point p, bool inWidget, const MouseEvent& base);
     void updateMask();
+    void shadowNeedsDisplay(const LayerStyle& before);
     void paintWidget();
     Point pointFromQt(double qx, double qy) const;
     void passOn() { passed_ = true; }

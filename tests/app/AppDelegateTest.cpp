@@ -277,8 +277,7 @@ TEST_F(Delegate, ClickOpensThenClosesAndTheClosingClickNeverReopens) {
     EXPECT_EQ(title(), "12天");   // the title stays while open
     EXPECT_FALSE(panel().colorWheelVisible);
     // Rebuilt at its natural height, then locked at what is shown.
-    double natural = apptest::contentExtent(panel()).naturalHeight();
-    EXPECT_LT(natural, 5000);
+    double natural = apptest::naturalPanelHeight(FakeMonitor::FAKE_MONITOR_HEIGHT);
     EXPECT_DOUBLE_EQ(panel().frame().height(), natural);
     ASSERT_TRUE(panel().lockedHeight);
     EXPECT_DOUBLE_EQ(*panel().lockedHeight, natural);

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -33,6 +32,16 @@ public:
     int builds = 0, starts = 0, stops = 0;
 };
 
+// Build coordinates of the panel (H0 = 1000 tall): the top of its content
+// is the top bar's buttons, 14 above the bar's centre line at H0 - 27; the
+// monitor hangs 18 below the middle column's last row (the icon colour row,
+// after which the column's cursor stands at H0 - 222 - 20).
+inline constexpr double PANEL_CONTENT_TOP = 1000 - 27 + 14;
+inline constexpr double MONITOR_TOP = 1000 - 222 - 20 - 18;
+// The panel's natural height around a monitor `h` tall: content from the
+// top bar down to the monitor's bottom edge, 12 above and 14 below.
+inline double naturalPanelHeight(double h) { return PANEL_CONTENT_TOP - (MONITOR_TOP - h) + 12 + 14; }
+
 // The real panel with the fake monitor (installRealViews: the real monitor too).
 void installPanelWithFakeMonitor();
 
@@ -47,22 +56,6 @@ void dispose(std::shared_ptr<app::AppDelegate>& delegate);
 
 // The work folder exists (the application never creates it).
 inline void makeWorkDir() { ASSERT_TRUE(platform::files::createDirectories(core::WORK_DIR())); }
-
-// The lowest bottom and the highest top of a view's subviews (hidden ones
-// included), and the panel height the layout pass gives them: the content
-// plus 12 points above and 14 below.
-struct ContentExtent {
-    double bottom = 0, top = 0;
-    double naturalHeight() const { return top - bottom + 12 + 14; }
-};
-inline ContentExtent contentExtent(const platform::View& v) {
-    ContentExtent e{1e18, -1e18};
-    for (const auto& s : v.subviews()) {
-        e.bottom = std::min(e.bottom, s->frame().minY());
-        e.top = std::max(e.top, s->frame().maxY());
-    }
-    return e;
-}
 
 inline std::string readFile(const std::string& path) {
     return platform::files::read(path).value_or("<none>");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using apptest::FakeMonitor;
 using panel::BuildGeometry;
 using panel::PopoverView;
@@ -29,6 +31,14 @@ protected:
 };
 
 const double COL_W = (820.0 - 60) / 3;
+const double NATURAL = apptest::naturalPanelHeight(FakeMonitor::FAKE_MONITOR_HEIGHT);
+
+// The highest top edge among the panel's subviews.
+double topOfContent(const platform::View& panel) {
+    double top = -1e18;
+    for (const auto& v : panel.subviews()) top = std::max(top, v->frame().maxY());
+    return top;
+}
 
 bool hasSubview(const platform::View& parent, const platform::View* child) {
     for (const auto& v : parent.subviews())
@@ -50,23 +60,20 @@ TEST(PanelGeometry, ColumnsEndSixteenPointsBeforeTheRightEdge) {
 TEST_F(PanelLayout, FirstBuildPlacesTheMonitorInTheMiddleColumnWithMarginsAroundIt) {
     auto p = panel();
     ASSERT_TRUE(p);
-    // Built once at creation and once by the panel's build (which measures
-    // it for the contact block and places it at that height).
+    // The monitor was built once at creation and once by the panel's build.
     EXPECT_EQ(monitor()->builds, 2);
     EXPECT_TRUE(hasSubview(*p, monitor().get()));
 
-    // The top bar's buttons are the highest controls, 12 points below the
-    // top; the monitor is the lowest, 14 points above the bottom.
-    auto extent = apptest::contentExtent(*p);
-    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, extent.naturalHeight()}));
-    EXPECT_TRUE(nearlyEqual(extent.top, p->frame().height() - 12));
+    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, NATURAL})) << p->frame().height();
+    // The monitor is the lowest: bottom margin 14. The top bar's buttons are
+    // the highest: top margin 12.
     EXPECT_TRUE(nearlyEqual(monitor()->frame(), Rect{283 + 1.0 / 3, 14, COL_W, FakeMonitor::FAKE_MONITOR_HEIGHT}))
         << monitor()->frame().y();
+    ASSERT_TRUE(p->launchAtLoginSwitch);
+    EXPECT_TRUE(nearlyEqual(topOfContent(*p), NATURAL - 12));
 }
 
 TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
-    auto p = panel();
-    const double NATURAL = apptest::contentExtent(*p).naturalHeight();
     struct Case {
         std::optional<double> locked;
         double height;
@@ -77,26 +84,29 @@ TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
         {NATURAL - 50, NATURAL},          // the natural height wins
         {NATURAL, NATURAL},
     };
-    const size_t count = p->subviews().size();
+    auto p = panel();
     for (const auto& c : cases) {
         p->lockedHeight = c.locked;
         p->refresh();
         EXPECT_TRUE(nearlyEqual(p->frame().height(), c.height)) << p->frame().height();
-        auto extent = apptest::contentExtent(*p);
-        EXPECT_TRUE(nearlyEqual(extent.top, c.height - 12));
-        EXPECT_TRUE(nearlyEqual(extent.bottom, c.height - NATURAL + 14));
-        EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), extent.bottom));
-        EXPECT_EQ(p->subviews().size(), count);
+        EXPECT_TRUE(nearlyEqual(topOfContent(*p), c.height - 12));
+        EXPECT_TRUE(nearlyEqual(monitor()->frame().maxY(), c.height - 12 - (apptest::PANEL_CONTENT_TOP - apptest::MONITOR_TOP)));
+        EXPECT_TRUE(hasSubview(*p, monitor().get()));
     }
 }
 
 TEST_F(PanelLayout, HiddenSubviewsCountInTheLayoutPass) {
     auto p = panel();
-    const double natural = p->frame().height();
-    monitor()->setHidden(true);
-    p->refresh();
-    EXPECT_TRUE(nearlyEqual(p->frame().height(), natural));
-    EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), 14));
+    // A hidden view 100 points below everything else: the panel grows by
+    // 100 and the view gets the bottom margin.
+    double bottom = monitor()->frame().minY();
+    auto low = std::make_shared<platform::View>(Rect{16, bottom - 100, 10, 10});
+    low->setHidden(true);
+    p->addSubview(low);
+    p->layoutPass();
+    EXPECT_TRUE(nearlyEqual(p->frame().height(), NATURAL + 100)) << p->frame().height();
+    EXPECT_TRUE(nearlyEqual(low->frame().minY(), 14));
+    EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), 114));
 }
 
 TEST_F(PanelLayout, MonitorTakesTheColumnWidthWhateverItHadBefore) {

@@ -86,11 +86,11 @@ TEST_F(RealViews, OpenPanelShowsTheLiveMonitorInTheMiddleColumn) {
     auto panel = std::dynamic_pointer_cast<panel::PopoverView>(delegate->controller->popoverView());
     auto m = monitorView();
     ASSERT_TRUE(panel && m);
+    double h = m->frame().height();
     EXPECT_TRUE(nearlyEqual(m->frame().x(), 283 + 1.0 / 3));
     EXPECT_TRUE(nearlyEqual(m->frame().width(), (820.0 - 60) / 3));
-    // The monitor is the lowest part of the panel, 14 points above its bottom.
+    EXPECT_TRUE(nearlyEqual(panel->frame().height(), apptest::naturalPanelHeight(h)));
     EXPECT_TRUE(nearlyEqual(m->frame().minY(), 14));
-    EXPECT_TRUE(nearlyEqual(panel->frame().height(), apptest::contentExtent(*panel).naturalHeight()));
     EXPECT_EQ(pop->contentSize(), panel->frame().size);
     EXPECT_TRUE(m->timer && m->timer->isValid());
     apptest::snapshotOn(*panel, platform::systemColor(platform::SystemColor::WindowBackground), "open_panel");

@@ -80,7 +80,9 @@ TEST_F(AccentColor, SwatchOpensAndClosesTheBoxAndThePopoverTakesTheNewHeight) {
     ASSERT_TRUE(colorBox());
     const double open = p->frame().height();
     EXPECT_GT(open, closed);
-    EXPECT_TRUE(nearlyEqual(open, apptest::contentExtent(*p).naturalHeight()));
+    // The box lowers the middle column's cursor, and the monitor with it, by 204.
+    EXPECT_TRUE(nearlyEqual(open, apptest::naturalPanelHeight(apptest::FakeMonitor::FAKE_MONITOR_HEIGHT) + 204));
+    EXPECT_TRUE(nearlyEqual(closed, apptest::naturalPanelHeight(apptest::FakeMonitor::FAKE_MONITOR_HEIGHT)));
     EXPECT_EQ(popover()->contentSize(), p->frame().size);
     EXPECT_EQ(p->lockedHeight, std::optional<double>(open));
     // The box: 8 below the cursor the row left (20 below the row's own y),

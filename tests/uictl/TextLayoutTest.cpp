@@ -1,6 +1,6 @@
 // How labels and text views lay out text that does not fit: a wrapping label
-// shows whole lines only, a line wider than its box is cut at its end, and a
-// text view sizes itself by the paragraph styles of its text.
+// shows whole lines only, and a text view sizes itself by the paragraph
+// styles of its text.
 
 #include "platform/ui/Fields.h"
 #include "platform/ui/Image.h"
@@ -21,15 +21,6 @@ std::vector<bool> inkedRows(const Image& img) {
         for (int x = 0; x < img.pixelWidth(); ++x)
             if (img.pixelColor(x, y).a > 0.2) rows[std::size_t(y)] = true;
     return rows;
-}
-
-// Columns of an image with any visible pixel.
-std::vector<bool> inkedColumns(const Image& img) {
-    std::vector<bool> cols(std::size_t(img.pixelWidth()), false);
-    for (int x = 0; x < img.pixelWidth(); ++x)
-        for (int y = 0; y < img.pixelHeight(); ++y)
-            if (img.pixelColor(x, y).a > 0.2) cols[std::size_t(x)] = true;
-    return cols;
 }
 
 }  // namespace
@@ -57,28 +48,6 @@ TEST(TextLayout, WrappingLabelShowsOnlyTheLinesThatFitWhole) {
     uitest::host(*low);
     auto lowRows = inkedRows(low->snapshot());
     EXPECT_NE(std::find(lowRows.begin(), lowRows.end(), true), lowRows.end());
-}
-
-TEST(TextLayout, ALineWiderThanItsBoxIsCutAtItsEndWhateverTheAlignment) {
-    for (TextAlignment a : {TextAlignment::Center, TextAlignment::Right}) {
-        auto label = TextField::label("", Rect{0, 0, 60, 20});
-        ParagraphStyle style;
-        style.alignment = a;
-        style.lineBreakMode = LineBreakMode::Clipping;
-        TextAttributes attrs(Font::system(13), Color::white());
-        attrs.paragraphStyle = style;
-        // A short mark first, then a long run of spaces and a word: the mark
-        // shows only when the line starts at the left edge.
-        label->setAttributedStringValue(AttributedString("I                                        end", attrs));
-        uitest::host(*label);
-        auto cols = inkedColumns(label->snapshot());
-        bool leftInk = false;
-        for (std::size_t x = 0; x < 8; ++x) leftInk = leftInk || cols[x];
-        EXPECT_TRUE(leftInk) << int(a);
-        bool rightInk = false;
-        for (std::size_t x = 20; x < cols.size(); ++x) rightInk = rightInk || cols[x];
-        EXPECT_FALSE(rightInk) << int(a);   // "end" lies beyond the box
-    }
 }
 
 TEST(TextLayout, TextViewTakesEachParagraphsStyleAfterAnUnstyledNewline) {

@@ -1,0 +1,267 @@
+#pragma once
+// AlarmManager: the alarm's engine. One shared object that counts a chosen
+// number of seconds down to zero, can be paused, resumed and stopped, reports
+// every change to one installed callback (onUpdate), holds a process activity
+// while a countdown exists, and at expiry shows the alert: a banner at the
+// top centre of the screen with the chosen sound looping, shaken 5 s later and
+// every 2.6 s after that, closed (and silenced) by one click.
+//
+// It also keeps the banner's look as plain values (copied in from the saved
+// state by loadBannerBackground), the sound choice, and the static helpers
+// the panel and the banner editor share: fmtHMS, the banner layout
+// (textWidth, layout, maxTextSize) and the system sound list.
+//
+// The engine never writes the saved state: a running countdown is lost when
+// the application quits. Every timer and delayed block goes through the
+// platform scheduler and holds the engine weakly. Main thread only.
+//
+// Where it is implemented: the countdown and the banner values in
+// AlarmManager.cpp, the sounds in AlarmSounds.cpp, the layout and fonts in
+// BannerLayout.cpp, the alert and its shake in AlarmAlert.cpp.
+
+#include "core/AppState.h"
+#include "core/Paths.h"
+#include "platform/sys/ProcessActivity.h"
+#include "platform/sys/Scheduler.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Image.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Sound;
+}
+
+namespace alarms {
+
+class AlarmPanel;
+
+// ---- Constants ---------------------------------------------------------------
+
+// The banner's title when the message is empty (after trimming).
+inline constexpr const char* ALARM_DEFAULT_TITLE = "⏰ 时间已经到了";
+// The reason given with the process activity held while a countdown exists.
+inline constexpr const char* ALARM_ACTIVITY_REASON = "闹铃倒计时";
+// The system sound played when no other is chosen.
+inline constexpr const char* ALARM_FALLBACK_SOUND = "Glass";
+// Extensions (compared in lower case) of the sounds imported into ALARM_DIR.
+inline const std::vector<std::string> ALARM_SOUND_EXTENSIONS = {"mp3", "m4a", "wav", "aiff", "caf", "aac"};
+// Endings (compared as written) of the system sounds.
+inline const std::vector<std::string> SYSTEM_SOUND_ENDINGS = {".aiff", ".caf", ".wav"};
+
+// Countdown.
+inline constexpr double ALARM_TICK_INTERVAL = 0.25;
+inline constexpr double ALARM_EXPIRY_MARGIN = 0.05;  // a tick with this little left expires
+inline constexpr double ALARM_MIN_SECONDS = 1.0;      // start and resume need more than this
+// Default banner ratio (width / height) where the saved one is absent or unusable.
+inline constexpr double ALARM_DEFAULT_RATIO = 6.0;
+
+// Sounds: a volume at or below this is silence (no sound, no beep).
+inline constexpr float ALARM_SILENT_VOLUME = 0.001f;
+// The preview plays again from its start this long after it began.
+inline constexpr double PREVIEW_REPLAY_DELAY = 1.4;
+
+// Alert.
+inline constexpr double ALERT_TOP_GAP = 10;             // below the top of the visible area
+inline constexpr double ALERT_SHAKE_DELAY = 5.0;        // first shake after presenting
+inline constexpr double ALERT_SHAKE_INTERVAL = 2.6;     // then one every this long
+inline constexpr int ALERT_SHAKE_STEPS = 35;            // moves of one shake
+inline constexpr double ALERT_SHAKE_DURATION = 0.85;    // from the first move to the last
+inline constexpr double ALERT_SHAKE_RETURN = 0.87;      // back to the resting place
+inline constexpr double ALERT_SHAKE_AMPLITUDE = 26;     // points, falling to 0
+inline constexpr double ALERT_SHAKE_SWINGS = 3;         // full oscillations per shake
+// Where the alert goes when there is no screen at all.
+inline constexpr platform::Rect ALERT_FALLBACK_AREA{0, 0, 1440, 900};
+
+// Banner layout (see AlarmManager::layout).
+inline constexpr double BANNER_MIN_RATIO = 1.05;
+inline constexpr double BANNER_MAX_RATIO = 8;
+inline constexpr double BANNER_AUTO_SIZE = 16;
+inline constexpr double BANNER_MIN_WIDTH = 500;
+inline constexpr double BANNER_H_ALLOWANCE = 44;
+inline constexpr double BANNER_LINE_FACTOR = 1.235;
+inline constexpr double BANNER_V_ALLOWANCE = 20;
+inline constexpr double BANNER_MAX_WIDTH = 900;
+inline constexpr double BANNER_MAX_HEIGHT = 300;
+inline constexpr double BANNER_FIT_TOLERANCE = 1.01;
+inline constexpr double BANNER_MIN_SHRUNK_SIZE = 8;
+inline constexpr int BANNER_FIT_PASSES = 8;
+inline constexpr double BANNER_PROBE_SIZE = 9999;
+
+// ---- Layout types ----------------------------------------------------------------
+
+// The width of a text set in the bold system font of a size, in points. The
+// layout measures through one of these, so a caller (a test) can fix the
+// metrics.
+using TextMeasure = std::function<double(const std::string& text, double size)>;
+
+// The banner's box (whole points) and its title size (not rounded).
+struct BannerLayout {
+    platform::Size size;
+    double font = BANNER_AUTO_SIZE;
+};
+
+// The font lookups resolveAlarmFont uses; the platform's by default.
+struct FontLookup {
+    // The font of that exact name and size.
+    std::function<std::optional<platform::Font>(const std::string& name, double size)> named;
+    // The font manager's face of a family at a weight (0...15, 5 regular).
+    std::function<std::optional<platform::Font>(const std::string& family, int weight, double size)> family;
+};
+
+// The title font for a stored font name: the font of that exact name, else
+// the face of that family at weight 5, else (also for an empty name) the bold
+// system font of the size. Never fails.
+platform::Font resolveAlarmFont(const std::string& name, double size);
+platform::Font resolveAlarmFont(const std::string& name, double size, const FontLookup& lookup);
+
+// ---- The engine ------------------------------------------------------------------
+
+class AlarmManager : public std::enable_shared_from_this<AlarmManager> {
+    struct Token {};
+
+public:
+    // The one engine of the application: created on first use and kept until
+    // the process ends. It loads nothing by itself; the panel fills the sound,
+    // volume and banner values when it builds.
+    static AlarmManager& shared();
+    // A separate engine (tests); the application uses shared() only.
+    static std::shared_ptr<AlarmManager> create();
+    explicit AlarmManager(Token);
+    ~AlarmManager();
+    AlarmManager(const AlarmManager&) = delete;
+    AlarmManager& operator=(const AlarmManager&) = delete;
+
+    // ---- Countdown state (read by the panel; changed only by the operations) --
+    std::optional<double> endDate;  // expiry instant while running; kept by a pause
+    double remaining = 0;           // seconds left: per tick while running, frozen while paused
+    double totalSeconds = 0;        // length as started; 0 when idle
+    bool isRunning = false;
+    bool isPaused = false;
+
+    // ---- Sound choice (written by the panel) ---------------------------------
+    std::string soundName = ALARM_FALLBACK_SOUND;      // system sound; "" while a file is chosen
+    std::map<std::string, std::string> customSounds;   // imported sounds: name -> file path
+    std::optional<std::string> selectedURL;            // chosen imported file; before soundName
+    float volume = 0.5f;                               // nominally 0...1
+    std::string message;                               // the banner's title; "" for the default
+
+    // ---- Banner values (loadBannerBackground and the full reset) -------------
+    platform::Image bannerImage;                         // null: none
+    platform::Color bannerColor = core::ALARM_BG_DEFAULT;
+    std::optional<std::vector<double>> bannerCrop;       // [x, y, w, h] fractions, bottom-left
+    int64_t bannerMode = 0;                              // 1 contain, else cover
+    double bannerRatio = ALARM_DEFAULT_RATIO;
+    double textSize = 0;                                 // 1 or less: automatic
+    platform::Color textColor = platform::Color::white();
+    double textStroke = 0;                               // outline width in points; 0: none
+    platform::Color textStrokeColor = platform::Color::black();
+    std::optional<std::string> textFontName;             // none: the bold system font
+    double textPosX = 0;                                 // -1 left ... 1 right
+    double textPosY = 0;                                 // -1 bottom ... 1 top
+    std::optional<double> subGap;                        // none: automatic
+    std::optional<platform::Color> subColor;             // none: the title colour
+
+    // The one listener: (seconds left, running, paused), called synchronously
+    // after start, pause, resume and stop when they take effect, on every tick
+    // that does not expire, and at expiry (0, false, false) just before the
+    // alert shows. The panel installs one that holds it weakly.
+    std::function<void(double remaining, bool running, bool paused)> onUpdate;
+
+    // Running or paused.
+    bool isActive() const { return isRunning || isPaused; }
+
+    // ---- Countdown ----------------------------------------------------------
+    // Begins a countdown of `seconds` from any state (a paused one is
+    // replaced). Ignored unless seconds > 1 and finite.
+    void start(double seconds);
+    // Only while running: freezes the remainder, stops the tick.
+    void pause();
+    // Only while paused with more than 1 s left: runs again to now + remainder.
+    void resume();
+    // From any state: back to idle. A shown alert stays.
+    void stop();
+
+    // Copies the banner settings of a saved state into the banner values, each
+    // with its default when absent. Reads the banner image; writes nothing.
+    void loadBannerBackground(const core::AppState& state);
+
+    // Seconds as "MM:SS" below one hour, else "H:MM:SS" (hours not wrapped):
+    // rounded half away from zero, negatives (and not-a-number) as 0.
+    static std::string fmtHMS(double seconds);
+
+    // ---- Sounds (AlarmSounds.cpp) ------------------------------------------
+    // Names of the system sounds (".aiff", ".caf", ".wav" in the system sounds
+    // folder) without extension, sorted; {"Glass"} when there are none.
+    static std::vector<std::string> soundNames();
+    // Rebuilds customSounds from ALARM_DIR (regular files with a sound
+    // extension, keyed by the name without extension; the last listed wins).
+    void reloadCustomSounds();
+    // A preview of the current choice at the current volume, played again
+    // from its start 1.4 s later; the system beep when no sound can be made.
+    void playSound();
+
+    // ---- Banner layout (BannerLayout.cpp) -------------------------------------
+    // Width of `text` in the bold system font of `size`.
+    static double textWidth(const std::string& text, double size);
+    // The banner box (at most 900 x 300, ratio kept within 1.05...8) and the
+    // title size for a message, ratio and desired size (1 or less: automatic).
+    static BannerLayout layout(const std::string& message, double ratio, double desired);
+    static BannerLayout layout(const std::string& message, double ratio, double desired,
+                               const TextMeasure& measure);
+    // The largest title size the layout reaches for a message and ratio.
+    static double maxTextSize(const std::string& message, double ratio);
+    static double maxTextSize(const std::string& message, double ratio, const TextMeasure& measure);
+
+    // ---- Alert (AlarmAlert.cpp) -----------------------------------------------
+    // Closes the shown alert, if any: its shaking and sound stop and the panel
+    // leaves the screen. The banner's click calls it.
+    void dismissAlert();
+
+    // ---- Read-only looks at the private state (tests) ------------------------
+    bool hasTickTimer() const { return timer_ && timer_->isValid(); }
+    const platform::ProcessActivity::Token& activity() const { return activity_; }
+    // The shown alert panel, or null.
+    std::shared_ptr<AlarmPanel> shownAlertPanel() const { return alertPanel_; }
+    double alertBaseX() const { return alertBaseX_; }
+    bool isShaking() const { return shakeTimer_ && shakeTimer_->isValid(); }
+    bool isAlertSounding() const;
+
+private:
+    // Running to now + seconds: end date, flags, activity, tick timer.
+    void runFor(double seconds);
+    // Back to idle (the timer stopped, the activity ended, all counters 0).
+    void clear();
+    void notify();
+    void beginActivityIfNeeded();
+    void endActivity();
+    void startTimer();
+    void stopTimer();
+    void tick();
+    void fire();
+    // AlarmSounds.cpp
+    std::shared_ptr<platform::Sound> currentSound() const;
+    // The volume as used: limited to 0...1, not-a-number as silence.
+    static float usableVolume(float v);
+    // AlarmAlert.cpp
+    void presentAlert(double spent);
+    void beginShaking();
+    void shake();
+
+    platform::TimerRef timer_;
+    std::shared_ptr<AlarmPanel> alertPanel_;
+    std::shared_ptr<platform::Sound> alertSound_;
+    platform::TimerRef shakeTimer_;
+    double alertBaseX_ = 0;
+    platform::ProcessActivity::Token activity_;
+};
+
+}  // namespace alarms

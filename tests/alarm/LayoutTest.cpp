@@ -1,0 +1,264 @@
+// The banner's box and title size, measured through a fixed text measurer
+// (so the toolkit's metrics do not move the numbers), the real measurer's
+// relations, and the title font lookup.
+
+#include "alarm/AlarmManager.h"
+#include "core/Paths.h"
+#include "platform/ui/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using alarms::AlarmManager;
+using alarms::BannerLayout;
+using alarms::TextMeasure;
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// A text `perPoint` points wide per point of size, whatever it says.
+TextMeasure proportional(double perPoint) {
+    return [perPoint](const std::string&, double size) { return perPoint * size; };
+}
+
+// Remembers every text and size it was asked for.
+struct CountingMeasure {
+    double perPoint;
+    std::vector<std::pair<std::string, double>> calls;
+    TextMeasure fn() {
+        return [this](const std::string& t, double size) {
+            calls.push_back({t, size});
+            return perPoint * size;
+        };
+    }
+};
+
+}  // namespace
+
+TEST(BannerLayout, ShortMessagesGiveTheRatioBoxesAtSizeSixteen) {
+    struct Case {
+        double ratio;
+        double w, h;
+    };
+    const Case cases[] = {
+        {6, 500, 83},       {4, 500, 125},   {3, 500, 167},     {2, 500, 250},     {16.0 / 9, 500, 281},
+        {8, 500, 63},       {12, 500, 63},   {1.05, 315, 300},  {1.0, 315, 300},   {0, 315, 300},
+        {-4, 315, 300},     {NaN, 500, 63},
+    };
+    // 456 points at 16 is the widest text that still gives the 500-point box.
+    for (double perPoint : {10.0, 456.0 / 16}) {
+        for (const Case& c : cases) {
+            for (double desired : {16.0, 0.0, 1.0, -3.0, NaN}) {
+                BannerLayout l = AlarmManager::layout("休息一下", c.ratio, desired, proportional(perPoint));
+                EXPECT_EQ(l.size, (platform::Size{c.w, c.h})) << c.ratio << " " << desired << " " << perPoint;
+                // The 315-point box of the smallest ratio leaves 271 points
+                // for the text: a text wider than that at 16 shrinks to fit.
+                const double fitW = 271 * 16 / (16 * perPoint);
+                const double want = c.w == 315 && fitW * 1.01 < 16 ? fitW : 16;
+                EXPECT_NEAR(l.font, want, 1e-9) << c.ratio << " " << desired << " " << perPoint;
+            }
+        }
+    }
+}
+
+TEST(BannerLayout, TheRatioBoxesOfTheBannerMenu) {
+    const double heights[] = {83, 125, 167, 250, 281};
+    for (size_t i = 0; i < core::ALARM_BG_RATIOS.size(); ++i) {
+        BannerLayout l = AlarmManager::layout("", core::ALARM_BG_RATIOS[i].ratio, 0, proportional(10));
+        EXPECT_EQ(l.size, (platform::Size{500, heights[i]})) << core::ALARM_BG_RATIOS[i].title;
+    }
+}
+
+TEST(BannerLayout, SmallDesiredSizesThatFitAreKept) {
+    for (double desired : {1.5, 5.0, 7.9, 8.0, 12.0, 30.0})
+        EXPECT_EQ(AlarmManager::layout("x", 6, desired, proportional(10)).font, desired) << desired;
+}
+
+TEST(BannerLayout, ALongMessageWidensTheBoxToTheCapThenShrinksTheTitle) {
+    CountingMeasure m{1000.0 / 16, {}};  // 1000 points at 16
+    BannerLayout l = AlarmManager::layout("long", 6, 0, m.fn());
+    EXPECT_EQ(l.size, (platform::Size{900, 150}));
+    EXPECT_NEAR(l.font, 856.0 * 16 / 1000, 1e-9);  // about 13.7
+    // First box, then pass 1 (fit + new box), then pass 2 stops.
+    EXPECT_EQ(m.calls.size(), 4u);
+}
+
+TEST(BannerLayout, ShrinkingStopsAtEightAndAfterEightPasses) {
+    // Far too long for any box: the title ends at 8.
+    BannerLayout l = AlarmManager::layout("x", 6, 0, proportional(5000));
+    EXPECT_EQ(l.font, 8);
+    EXPECT_EQ(l.size, (platform::Size{900, 150}));
+
+    // A measurer that never lets the size settle: at most 17 measurements.
+    int calls = 0;
+    TextMeasure unruly = [&](const std::string&, double size) {
+        ++calls;
+        return 2000.0 + 100 * std::sin(size * 17) * size;
+    };
+    AlarmManager::layout("x", 6, 200, unruly);
+    EXPECT_LE(calls, 17);
+}
+
+TEST(BannerLayout, BlankMessagesAreLaidOutAsTheDefaultTitleAndMessagesAreTrimmed) {
+    struct Case {
+        std::string message;
+        std::string measured;
+    };
+    const Case cases[] = {
+        {"", "⏰ 时间已经到了"},
+        {"   \n\t ", "⏰ 时间已经到了"},
+        {"\u3000\u00a0\r\n", "⏰ 时间已经到了"},
+        {"  起来走走 \n", "起来走走"},
+        {"\u3000喝水\u3000", "喝水"},
+        {"a  b", "a  b"},
+    };
+    for (const Case& c : cases) {
+        CountingMeasure m{10, {}};
+        AlarmManager::layout(c.message, 6, 0, m.fn());
+        ASSERT_FALSE(m.calls.empty());
+        for (const auto& call : m.calls) EXPECT_EQ(call.first, c.measured) << c.message;
+    }
+}
+
+TEST(BannerLayout, ATallTitleRaisesTheBoxUntilTheHeightCap) {
+    // Desired 100 at 6:1 in a short text: the line asks 143.5 high, the
+    // ratio makes it 861 wide.
+    BannerLayout l = AlarmManager::layout("x", 6, 100, proportional(1));
+    EXPECT_EQ(l.size, (platform::Size{861, 144}));
+    EXPECT_EQ(l.font, 100);
+    // Desired 120 would be 1009 wide: the width cap holds the box at 900 x 150
+    // and the title shrinks to the height that leaves.
+    BannerLayout capped = AlarmManager::layout("x", 6, 120, proportional(1));
+    EXPECT_EQ(capped.size, (platform::Size{900, 150}));
+    EXPECT_NEAR(capped.font, 130 / 1.235, 1e-9);
+    // At 2:1 the height cap of 300 holds a title of 300 points.
+    BannerLayout tall = AlarmManager::layout("x", 2, 300, proportional(1));
+    EXPECT_EQ(tall.size, (platform::Size{600, 300}));
+    EXPECT_NEAR(tall.font, (300 - 20) / 1.235, 1e-9);
+}
+
+TEST(BannerLayout, MaxTextSizeLiesBetweenEightAndTheHeightFitOfTheCap) {
+    const double cap = (300 - 20) / 1.235;  // about 226.7
+    std::vector<double> ratios = {1.05, 8, 1.0, 20};
+    for (const auto& r : core::ALARM_BG_RATIOS) ratios.push_back(r.ratio);
+    for (double perPoint : {0.5, 10.0, 62.5, 5000.0}) {
+        for (double ratio : ratios) {
+            double f = AlarmManager::maxTextSize("m", ratio, proportional(perPoint));
+            EXPECT_GE(f, 8) << perPoint << " " << ratio;
+            EXPECT_LE(f, cap + 1e-9) << perPoint << " " << ratio;
+        }
+    }
+    // A wish beyond the probe size (infinity too) ends where the probe does.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(AlarmManager::layout("m", 6, inf, proportional(10)).font,
+              AlarmManager::maxTextSize("m", 6, proportional(10)));
+    EXPECT_EQ(AlarmManager::layout("m", 6, 1e12, proportional(10)).size,
+              AlarmManager::layout("m", 6, 9999, proportional(10)).size);
+    // A short text at 2:1 reaches the cap; a long one stays far below it.
+    EXPECT_NEAR(AlarmManager::maxTextSize("m", 2, proportional(0.5)), cap, 0.01 * cap);
+    EXPECT_LT(AlarmManager::maxTextSize("m", 2, proportional(62.5)), 20);
+}
+
+// ---- The real measurer -------------------------------------------------------------
+
+TEST(BannerLayoutMetrics, TextWidthGrowsWithTheTextAndTheSize) {
+    const double w16 = AlarmManager::textWidth("时间到了", 16);
+    EXPECT_GT(w16, 40);
+    EXPECT_NEAR(AlarmManager::textWidth("时间到了", 32) / w16, 2, 0.1);
+    EXPECT_GT(AlarmManager::textWidth("时间到了，起来走走", 16), w16);
+    EXPECT_GT(AlarmManager::textWidth("⏰", 16), 5);  // the emoji is measured too
+    EXPECT_EQ(AlarmManager::textWidth("", 16), 0);
+}
+
+TEST(BannerLayoutMetrics, RealMessagesKeepTheBoxRules) {
+    const std::string messages[] = {
+        "", "喝水", "该休息一下了，站起来走走，看看远处",
+        "这是一条非常非常长的提醒消息，它会一直写下去，直到横幅放不下为止，然后标题就必须缩小才能放进去",
+    };
+    for (const auto& msg : messages) {
+        for (const auto& r : core::ALARM_BG_RATIOS) {
+            for (double desired : {0.0, 24.0, 60.0, 9999.0}) {
+                BannerLayout l = AlarmManager::layout(msg, r.ratio, desired);
+                EXPECT_LE(l.size.width, 900);
+                EXPECT_LE(l.size.height, 300);
+                EXPECT_NEAR(l.size.width / l.size.height, r.ratio, 0.02 * r.ratio);
+                EXPECT_GE(l.font, 8);
+                // The title fits the box it was given (within the 1 % tolerance).
+                const double tw = AlarmManager::textWidth(msg.empty() ? "⏰ 时间已经到了" : msg, l.font);
+                if (l.font > 8) {
+                    EXPECT_LE(tw, (l.size.width - 44) * 1.01 + 0.5) << msg << " " << r.title << " " << desired;
+                    EXPECT_LE(l.font * 1.235, (l.size.height - 20) * 1.01 + 0.01);
+                }
+            }
+            const double max = AlarmManager::maxTextSize(msg, r.ratio);
+            EXPECT_GE(max, 8);
+            EXPECT_LE(max, (300 - 20) / 1.235 + 1e-9);
+        }
+    }
+}
+
+// ---- Fonts -------------------------------------------------------------------------
+
+TEST(AlarmFont, NameThenFamilyAtWeightFiveThenTheBoldSystemFont) {
+    using platform::Font;
+    EXPECT_EQ(alarms::resolveAlarmFont("", 20), Font::boldSystem(20));
+    EXPECT_EQ(alarms::resolveAlarmFont("No Such Font 42", 20), Font::boldSystem(20));
+    Font serif = alarms::resolveAlarmFont("DejaVu Serif", 20);
+    EXPECT_EQ(serif.familyName(), "DejaVu Serif");
+    EXPECT_EQ(serif.pointSize(), 20);
+    EXPECT_FALSE(serif.isSystemFont());
+    Font bold = alarms::resolveAlarmFont("DejaVuSans-Bold", 13);
+    EXPECT_EQ(bold.familyName(), "DejaVu Sans");
+    EXPECT_EQ(bold.weight(), platform::FontWeight::Bold);
+
+    // The order of the lookups, with lookups that answer as told.
+    struct Case {
+        bool byName, byFamily;
+        std::string want;
+    };
+    const Case cases[] = {{true, true, "name"}, {false, true, "family"}, {false, false, "system"},
+                          {true, false, "name"}};
+    for (const Case& c : cases) {
+        int familyWeight = -1;
+        alarms::FontLookup lookup{
+            [&](const std::string&, double size) -> std::optional<Font> {
+                if (!c.byName) return std::nullopt;
+                return Font::named("DejaVu Serif", size);
+            },
+            [&](const std::string&, int weight, double size) -> std::optional<Font> {
+                familyWeight = weight;
+                if (!c.byFamily) return std::nullopt;
+                return Font::fromFamily("DejaVu Sans Mono", weight, size);
+            },
+        };
+        Font f = alarms::resolveAlarmFont("Some Family", 18, lookup);
+        if (c.want == "name") {
+            EXPECT_EQ(f.familyName(), "DejaVu Serif");
+        }
+        if (c.want == "family") {
+            EXPECT_EQ(f.familyName(), "DejaVu Sans Mono");
+            EXPECT_EQ(familyWeight, 5);
+        }
+        if (c.want == "system") {
+            EXPECT_EQ(f, Font::boldSystem(18));
+        }
+        EXPECT_EQ(f.pointSize(), 18);
+    }
+    // An empty name asks nothing.
+    bool asked = false;
+    alarms::FontLookup spy{[&](const std::string&, double) -> std::optional<Font> {
+                               asked = true;
+                               return std::nullopt;
+                           },
+                           [&](const std::string&, int, double) -> std::optional<Font> {
+                               asked = true;
+                               return std::nullopt;
+                           }};
+    EXPECT_EQ(alarms::resolveAlarmFont("", 9, spy), Font::boldSystem(9));
+    EXPECT_FALSE(asked);
+}

@@ -1,0 +1,63 @@
+// A child's shadow is painted by its parent: when the shadow changes, what
+// is on the screen follows, also where the old shadow fell.
+
+#include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "support/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+using namespace platform;
+
+namespace {
+
+// What the window shows on the screen (its backing store), at a point in
+// window coordinates (bottom-left).
+QColor shown(Window& w, Point p) {
+    QWidget* top = w.qtWidget();
+    QImage img = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+    return img.pixelColor(int(p.x), img.height() - 1 - int(p.y));
+}
+
+}  // namespace
+
+TEST(ShadowRepaint, TheScreenFollowsAGlowThatComesAndGoes) {
+    Application::shared().resetForTesting();
+    Window window({100, 100, 200, 200}, WINDOW_STYLE_BORDERLESS);
+    window.setBackgroundColor(Color::black());
+    window.contentView()->setBackgroundColor(Color::black());
+    auto cell = std::make_shared<View>(Rect{80, 80, 40, 30});
+    cell->setBackgroundColor(Color(0, 0, 1));
+    cell->setShadowColor(Color(1, 0, 0));
+    cell->setShadowRadius(7);
+    cell->setShadowOffset({0, 0});
+    window.contentView()->addSubview(cell);
+    window.orderFrontRegardless();
+    uitest::processEvents();
+    const Point beside{76, 95};   // 4 points left of the cell
+    const Point far{10, 10};
+    ASSERT_LT(shown(window, beside).red(), 10);
+
+    cell->setShadowOpacity(1);
+    uitest::processEvents();
+    EXPECT_GT(shown(window, beside).red(), 20);
+    EXPECT_LT(shown(window, far).red(), 10);
+
+    // A wider glow, then none: nothing of it stays on the screen.
+    cell->setShadowRadius(14);
+    uitest::processEvents();
+    EXPECT_GT(shown(window, {70, 95}).red(), 10);
+    cell->setShadowOpacity(0);
+    uitest::processEvents();
+    EXPECT_LT(shown(window, beside).red(), 10);
+    EXPECT_LT(shown(window, {70, 95}).red(), 10);
+    EXPECT_EQ(shown(window, {100, 95}).blue(), 255);
+}
