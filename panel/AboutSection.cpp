@@ -24,21 +24,19 @@ using platform::systemColor;
 const std::vector<NoticeItem>& aboutLines() {
     static const std::vector<NoticeItem> lines = {
         {"📌 关于图克维", true, ABOUT_BOLD_ALPHA},
-        {"图克维由 Velmoran 借助 AI 亲手打造，永久免费，只为多做一点好事。", false, ABOUT_PLAIN_ALPHA},
-        {"如今网上的软件越来越多地被广告、订阅和捆绑安装填满，想找一个干净又安心的小工具并不容易。"
-         "Velmoran 的回答很简单：自己动手做，做好了就免费分享给需要的人。",
-         false, ABOUT_PLAIN_ALPHA},
-        {"✅ Velmoran 已经做到的事", true, ABOUT_BOLD_ALPHA},
-        {"▪ 实用小工具：借助 AI 做出多款 Mac 小工具，自动重启、定时提醒、系统监测一键搞定。", false,
+        {"图克维由 Velmoran 借助 AI 打造，永久免费，只为行善。", false, ABOUT_PLAIN_ALPHA},
+        {"网上的软件常被广告、订阅和捆绑安装塞满。Velmoran 的回答：自己动手做，做好了免费分享。", false,
          ABOUT_PLAIN_ALPHA},
-        {"▪ 完全免费：不收费、不弹广告，也不收集任何个人数据。", false, ABOUT_PLAIN_ALPHA},
-        {"▪ 持续改进：根据大家的反馈修正问题、补上功能，每个版本都更好用一点。", false, ABOUT_PLAIN_ALPHA},
-        {"做这些工具的经验，都以「边做边记」的图文笔记分享出来，照着做就能上手。", false, ABOUT_PLAIN_ALPHA},
-        {"📖 Velmoran 还在学习的事", true, ABOUT_BOLD_ALPHA},
-        {"▪ 界面设计：让每个工具更好看、更顺手，也更照顾不同的使用习惯。", false, ABOUT_PLAIN_ALPHA},
-        {"▪ 系统原理：深入了解 macOS 的电源管理与后台任务，让自动重启更稳妥。", false, ABOUT_PLAIN_ALPHA},
-        {"欢迎加入 Velmoran 的交流社区，一起提建议、报问题、分享你的用法。", false, ABOUT_PLAIN_ALPHA},
-        {"⚠️ 本软件完全免费。从 Velmoran 以外的渠道得到的副本可能夹带病毒和恶意程序，请只从官方网站下载。", false,
+        {"✅ Velmoran 已经做到的", true, ABOUT_BOLD_ALPHA},
+        {"▪ 小工具：借助 AI 做出多款 Mac 小工具，琐事一键搞定。", false, ABOUT_PLAIN_ALPHA},
+        {"▪ 零负担：不收费、不弹广告、不收集个人数据。", false, ABOUT_PLAIN_ALPHA},
+        {"▪ 常更新：按大家的反馈修问题、补功能。", false, ABOUT_PLAIN_ALPHA},
+        {"经验都写进「边做边记」图文笔记，照着做就能上手。", false, ABOUT_PLAIN_ALPHA},
+        {"📖 Velmoran 还在学的", true, ABOUT_BOLD_ALPHA},
+        {"▪ 界面设计：让工具更好看、更顺手。", false, ABOUT_PLAIN_ALPHA},
+        {"▪ 系统原理：弄懂电源管理与后台任务，让重启更稳妥。", false, ABOUT_PLAIN_ALPHA},
+        {"欢迎加入 Velmoran 的交流社区，一起提建议、聊用法。", false, ABOUT_PLAIN_ALPHA},
+        {"⚠️ 本软件完全免费。别处得到的副本可能带有病毒和恶意程序，请只从 Velmoran 官网下载。", false,
          ABOUT_PLAIN_ALPHA},
     };
     return lines;

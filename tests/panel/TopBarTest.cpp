@@ -2,6 +2,7 @@
 // after a warning, launch at login and the full reset.
 #include "PanelFixtures.h"
 
+#include "alarm/AlarmManager.h"
 #include "core/ColorText.h"
 #include "panel/AlarmEngineReset.h"
 #include "platform/ui/DrawContext.h"
@@ -390,4 +391,51 @@ TEST_F(Reset, ThePanelOpenedAfterAResetShowsTheDefaults) {
     EXPECT_EQ(controller()->state.restartIntervalDays, 14);
     EXPECT_EQ(controller()->state.restartHour, 12);
     EXPECT_FALSE(controller()->state.enabled);
+}
+
+TEST_F(Reset, TheApplicationsOwnAlarmEngineIsStoppedAndReset) {
+    panel::setAlarmEngineResetter({});   // the shared engine, as in the application
+    auto& engine = alarms::AlarmManager::shared();
+    engine.customSounds = {{"bell", "/x/bell.mp3"}};
+    engine.selectedURL = "/x/bell.mp3";
+    engine.soundName = "";
+    engine.volume = 0.9f;
+    engine.message = "喝水";
+    engine.bannerColor = platform::Color{0, 0, 1, 1};
+    engine.bannerCrop = std::vector<double>{0, 0, 0.5, 0.5};
+    engine.bannerMode = 1;
+    engine.bannerRatio = 3;
+    engine.textSize = 40;
+    engine.textColor = platform::Color{1, 0, 0, 1};
+    engine.textStroke = 3;
+    engine.textStrokeColor = platform::Color{0, 1, 0, 1};
+    engine.textFontName = "DejaVu Sans";
+    engine.textPosX = 0.5;
+    engine.textPosY = -0.5;
+    engine.subGap = 7;
+    engine.start(600);
+    ASSERT_TRUE(engine.isRunning);
+
+    clickReset(ALERT_FIRST_BUTTON_RETURN);
+    EXPECT_FALSE(engine.isActive());
+    EXPECT_FALSE(engine.hasTickTimer());
+    EXPECT_EQ(engine.remaining, 0);
+    EXPECT_TRUE(engine.customSounds.empty());
+    EXPECT_FALSE(engine.selectedURL);
+    EXPECT_EQ(engine.soundName, "Glass");
+    EXPECT_EQ(engine.volume, 0.5f);
+    EXPECT_EQ(engine.message, "");
+    EXPECT_EQ(engine.bannerColor, core::ALARM_BG_DEFAULT);
+    EXPECT_FALSE(engine.bannerCrop);
+    EXPECT_EQ(engine.bannerMode, 0);
+    EXPECT_EQ(engine.bannerRatio, 6);
+    EXPECT_EQ(engine.textSize, 0);
+    EXPECT_EQ(engine.textColor, platform::Color::white());
+    EXPECT_EQ(engine.textStroke, 0);
+    EXPECT_EQ(engine.textStrokeColor, platform::Color::black());
+    EXPECT_FALSE(engine.textFontName);
+    EXPECT_EQ(engine.textPosX, 0);
+    EXPECT_EQ(engine.textPosY, 0);
+    EXPECT_EQ(engine.subGap, std::optional<double>(7));   // not the reset's business
+    engine.subGap.reset();
 }
