@@ -201,6 +201,28 @@ struct FakeAlarmEngine {
     double subGap = 7;
 };
 
+// Every sound and banner setting of an engine at its reset value.
+template <class Engine>
+void expectResetSettings(const Engine& engine) {
+    EXPECT_TRUE(engine.customSounds.empty());
+    EXPECT_FALSE(engine.selectedURL);
+    EXPECT_EQ(engine.soundName, "Glass");
+    EXPECT_EQ(engine.volume, 0.5f);
+    EXPECT_EQ(engine.message, "");
+    EXPECT_TRUE(engine.bannerImage.isNull());
+    EXPECT_EQ(engine.bannerColor, core::ALARM_BG_DEFAULT);
+    EXPECT_FALSE(engine.bannerCrop);
+    EXPECT_EQ(engine.bannerMode, 0);
+    EXPECT_EQ(engine.bannerRatio, 6);
+    EXPECT_EQ(engine.textSize, 0);
+    EXPECT_EQ(engine.textColor, platform::Color::white());
+    EXPECT_EQ(engine.textStroke, 0);
+    EXPECT_EQ(engine.textStrokeColor, platform::Color::black());
+    EXPECT_FALSE(engine.textFontName);
+    EXPECT_EQ(engine.textPosX, 0);
+    EXPECT_EQ(engine.textPosY, 0);
+}
+
 class Reset : public TopBar {
 protected:
     void SetUp() override {
@@ -301,23 +323,7 @@ TEST_F(Reset, ConfirmedResetTakesEverythingBackInOrderAndReports) {
     EXPECT_EQ(engine.stops, 1);
     EXPECT_TRUE(foldersEmptyAtStop);
     EXPECT_EQ(accentAtStop, "#123456");
-    EXPECT_TRUE(engine.customSounds.empty());
-    EXPECT_FALSE(engine.selectedURL);
-    EXPECT_EQ(engine.soundName, "Glass");
-    EXPECT_EQ(engine.volume, 0.5f);
-    EXPECT_EQ(engine.message, "");
-    EXPECT_TRUE(engine.bannerImage.isNull());
-    EXPECT_EQ(engine.bannerColor, core::ALARM_BG_DEFAULT);
-    EXPECT_FALSE(engine.bannerCrop);
-    EXPECT_EQ(engine.bannerMode, 0);
-    EXPECT_EQ(engine.bannerRatio, 6);
-    EXPECT_EQ(engine.textSize, 0);
-    EXPECT_EQ(engine.textColor, platform::Color::white());
-    EXPECT_EQ(engine.textStroke, 0);
-    EXPECT_EQ(engine.textStrokeColor, platform::Color::black());
-    EXPECT_FALSE(engine.textFontName);
-    EXPECT_EQ(engine.textPosX, 0);
-    EXPECT_EQ(engine.textPosY, 0);
+    expectResetSettings(engine);
     EXPECT_EQ(engine.subGap, 7);
     // 8. The defaults with the orange accent, in the file and in memory.
     EXPECT_EQ(savedState(), resetState());
@@ -401,6 +407,7 @@ TEST_F(Reset, TheApplicationsOwnAlarmEngineIsStoppedAndReset) {
     engine.soundName = "";
     engine.volume = 0.9f;
     engine.message = "喝水";
+    engine.bannerImage = platform::Image::draw({4, 4}, [](platform::DrawContext&) {});
     engine.bannerColor = platform::Color{0, 0, 1, 1};
     engine.bannerCrop = std::vector<double>{0, 0, 0.5, 0.5};
     engine.bannerMode = 1;
@@ -420,22 +427,7 @@ TEST_F(Reset, TheApplicationsOwnAlarmEngineIsStoppedAndReset) {
     EXPECT_FALSE(engine.isActive());
     EXPECT_FALSE(engine.hasTickTimer());
     EXPECT_EQ(engine.remaining, 0);
-    EXPECT_TRUE(engine.customSounds.empty());
-    EXPECT_FALSE(engine.selectedURL);
-    EXPECT_EQ(engine.soundName, "Glass");
-    EXPECT_EQ(engine.volume, 0.5f);
-    EXPECT_EQ(engine.message, "");
-    EXPECT_EQ(engine.bannerColor, core::ALARM_BG_DEFAULT);
-    EXPECT_FALSE(engine.bannerCrop);
-    EXPECT_EQ(engine.bannerMode, 0);
-    EXPECT_EQ(engine.bannerRatio, 6);
-    EXPECT_EQ(engine.textSize, 0);
-    EXPECT_EQ(engine.textColor, platform::Color::white());
-    EXPECT_EQ(engine.textStroke, 0);
-    EXPECT_EQ(engine.textStrokeColor, platform::Color::black());
-    EXPECT_FALSE(engine.textFontName);
-    EXPECT_EQ(engine.textPosX, 0);
-    EXPECT_EQ(engine.textPosY, 0);
+    expectResetSettings(engine);
     EXPECT_EQ(engine.subGap, std::optional<double>(7));   // not the reset's business
     engine.subGap.reset();
 }
