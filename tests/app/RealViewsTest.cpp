@@ -93,6 +93,7 @@ TEST_F(RealViews, OpenPanelShowsTheLiveMonitorInTheMiddleColumn) {
     EXPECT_TRUE(nearlyEqual(m->frame().maxY(), panel->frame().height() - 12));
     EXPECT_EQ(pop->contentSize(), panel->frame().size);
     EXPECT_TRUE(m->timer && m->timer->isValid());
+    testenv::clock().advance(monitor::BAR_ANIMATION_SECONDS);  // the bars settle
     apptest::snapshotOn(*panel, platform::systemColor(platform::SystemColor::WindowBackground), "open_panel");
 
     pop->close();

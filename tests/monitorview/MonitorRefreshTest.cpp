@@ -161,6 +161,7 @@ TEST_F(RefreshTimer, StartBuildsOnceSamplesAtOnceAndKeepsOneTimer) {
     auto firstTimer = view->timer;
     view->startRefresh();
     clock.runPending();
+    clock.advance(monitor::BAR_ANIMATION_SECONDS);  // the bars settle
     EXPECT_EQ(view->timer, firstTimer);
     EXPECT_EQ(clock.activeTimers(), 1u);
     EXPECT_EQ(samples(), 5);
