@@ -88,8 +88,9 @@ struct Entry {
 };
 
 // The folder of `path` (relative to `base` unless absolute) and the name in
-// it; none for a path without a name ("", "/", "x/", "..").
-std::optional<Entry> openEntry(int base, const std::string& path) {
+// it (trailing slashes aside); none for a path without a name ("", "/", "..").
+std::optional<Entry> openEntry(int base, std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return std::nullopt;

@@ -220,6 +220,11 @@ TEST(FilesWrite, NeverReplacesWhatIsNoRegularFile) {
     auto names = files::list(dir);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"fifo", "folder", "to-fifo", "to-null"}));
+    // remove() takes away what the path names, a link itself or an empty folder.
+    EXPECT_TRUE(files::remove(dir + "/to-null"));
+    EXPECT_TRUE(files::remove(dir + "/folder/"));
+    EXPECT_FALSE(files::remove(dir + "/folder"));
+    EXPECT_TRUE(files::exists("/dev/null"));
     // No folder: nothing is made.
     EXPECT_FALSE(files::writeAtomic(dir + "/none/file", "x"));
     EXPECT_FALSE(files::exists(dir + "/none"));
