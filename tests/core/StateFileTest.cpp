@@ -9,9 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <limits>
 
 namespace files = platform::files;
@@ -348,14 +349,21 @@ std::string membersUpTo(const std::function<std::string(size_t)>& member, size_t
     return extra;
 }
 
-// The fastest of three decodes, in milliseconds.
+// Processor time of this thread, in milliseconds: what a decode costs, not
+// how long the machine's other work kept it waiting.
+double threadMillis() {
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The cheapest of three decodes, in milliseconds of processor time.
 double decodeMillis(const std::string& text) {
     double best = std::numeric_limits<double>::infinity();
     for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadMillis();
         auto decoded = AppState::decode(text);
-        const auto end = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+        best = std::min(best, threadMillis() - start);
         (void)decoded;
     }
     return best;
@@ -397,7 +405,9 @@ TEST(StateFile, AFileAtTheSizeLimitDecodesQuicklyWhateverItsShape) {
     for (const auto& c : cases) {
         ASSERT_LE(c.text.size(), core::STATE_FILE_MAX_BYTES) << c.shape;
         EXPECT_EQ(AppState::decode(c.text).has_value(), c.taken) << c.shape;
-        EXPECT_LT(decodeMillis(c.text), 50.0) << c.shape << ", " << c.text.size() << " bytes";
+        const double ms = decodeMillis(c.text);
+        EXPECT_LT(ms, 50.0) << c.shape << ", " << c.text.size() << " bytes";
+        std::cout << "[ time ] " << c.shape << ": " << ms << " ms\n";
     }
     // What the long shapes hold is read like any other file.
     auto metrics = AppState::decode(cases[1].text);
