@@ -68,8 +68,8 @@ void prepareProcess() {
         }
     }
     // A reader that went away makes a write fail, not the process end.
-    // (Children get the default back: the process launcher resets every
-    // signal for them.)
+    // (Children get the default back: our process launcher resets every
+    // signal for them, and Qt's detached start resets this one.)
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
