@@ -326,7 +326,8 @@ TEST_F(Delegate, WhileOpenRebuildsNeverShrinkThePanel) {
     panel().refresh();
     // ...and the panel keeps the height it was shown with, the content at its top.
     EXPECT_DOUBLE_EQ(panel().frame().height(), shown);
-    EXPECT_DOUBLE_EQ(monitor()->frame().maxY(), shown - panel::PopoverView::TOP_MARGIN);
+    EXPECT_DOUBLE_EQ(monitor()->frame().maxY(),
+                     shown - panel::PopoverView::TOP_MARGIN - (apptest::PANEL_CONTENT_TOP - apptest::MONITOR_TOP));
     // Taller content still grows it.
     monitor()->height = FakeMonitor::FAKE_MONITOR_HEIGHT + 40;
     panel().refresh();
