@@ -1,4 +1,6 @@
-// Save and reload of a fully populated state file, in a temporary home folder.
+// Save and reload of a fully populated state file (each save flushed to the
+// disk), and the decoding of a file at the size limit holding a great many
+// members, in a temporary home folder.
 
 #include "core/AppState.h"
 #include "core/Paths.h"
@@ -35,6 +37,43 @@ void BM_EncodeDecode(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_EncodeDecode);
+
+// An object of STATE_FILE_MAX_BYTES: the required members, pinned metrics and
+// as many small unknown members as fit.
+std::string manyMembersAtTheLimit() {
+    std::string text = R"({"enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,)"
+                       R"("accentColorHex":"#123456","displaySleepMinutes":1,"menuMetrics":["cpu","net"])";
+    for (int i = 0;; ++i) {
+        const std::string member = ",\"k" + std::to_string(i) + "\":" + std::to_string(i % 10);
+        if (text.size() + member.size() + 1 > core::STATE_FILE_MAX_BYTES) break;
+        text += member;
+    }
+    text.append(core::STATE_FILE_MAX_BYTES - 1 - text.size(), ' ');
+    return text + "}";
+}
+
+void BM_DecodeAtTheSizeLimit(benchmark::State& st) {
+    const std::string text = manyMembersAtTheLimit();
+    for (auto _ : st) {
+        auto decoded = core::AppState::decode(text);
+        benchmark::DoNotOptimize(decoded);
+        if (!decoded) st.SkipWithError("the file was not taken");
+    }
+    st.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_DecodeAtTheSizeLimit)->Unit(benchmark::kMillisecond);
+
+// The 2 s re-read with such a file at the state path.
+void BM_ReloadAtTheSizeLimit(benchmark::State& st) {
+    platform::files::writeAtomic(core::STATE_PATH(), manyMembersAtTheLimit());
+    core::AppState s;
+    for (auto _ : st) {
+        s.reload();
+        benchmark::DoNotOptimize(s);
+    }
+    if (s.restartIntervalDays != 3) st.SkipWithError("the file was not taken");
+}
+BENCHMARK(BM_ReloadAtTheSizeLimit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,16 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <unordered_map>
 
 namespace core {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Every field with its key, in declaration order. The one list that the
 // encoder and the decoder walk.
@@ -66,55 +66,192 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// --- Reading ---------------------------------------------------------------
+//
+// The file is read as a stream of parse events: only the values of the
+// members whose keys are field names are kept, each as one small Member, so a
+// file of any size or shape costs one pass and no object of every member.
+
+// One JSON value as the decoder keeps it: a scalar, or a list of scalars.
+struct Scalar {
+    enum class Kind { null, boolean, integer, unsigned_, real, text, other };
+    Kind kind = Kind::null;
+    bool b = false;
+    int64_t i = 0;
+    uint64_t u = 0;
+    double d = 0;
+    std::string s;
+};
+
+struct Member {
+    Scalar value;                 // kind `other` for an object, or for a list (then `isList`)
+    bool isList = false;
+    std::vector<Scalar> items;    // the list's elements; nested containers are `other`
+};
+
+int fieldIndex(std::string_view key) {
+    static const std::unordered_map<std::string_view, int> indexes = [] {
+        std::unordered_map<std::string_view, int> m;
+        int n = 0;
+        AppState probe;
+        visitFields(probe, [&](const char* name, auto&) { m.emplace(name, n++); });
+        return m;
+    }();
+    const auto it = indexes.find(key);
+    return it == indexes.end() ? -1 : it->second;
+}
+
+// Keeps the members of the top-level object whose keys are field names; the
+// last of repeated keys wins. Everything else is only walked over.
+class FieldCollector {
+public:
+    using Json = nlohmann::json;
+    std::array<std::optional<Member>, AppState::FIELD_COUNT> members;
+    bool rootIsObject = false;
+
+    bool null() { return scalar(Scalar{}); }
+    bool boolean(bool v) {
+        Scalar x;
+        x.kind = Scalar::Kind::boolean;
+        x.b = v;
+        return scalar(std::move(x));
+    }
+    bool number_integer(Json::number_integer_t v) {
+        Scalar x;
+        x.kind = Scalar::Kind::integer;
+        x.i = v;
+        return scalar(std::move(x));
+    }
+    bool number_unsigned(Json::number_unsigned_t v) {
+        Scalar x;
+        x.kind = Scalar::Kind::unsigned_;
+        x.u = v;
+        return scalar(std::move(x));
+    }
+    bool number_float(Json::number_float_t v, const Json::string_t&) {
+        Scalar x;
+        x.kind = Scalar::Kind::real;
+        x.d = v;
+        return scalar(std::move(x));
+    }
+    bool string(Json::string_t& v) {
+        Scalar x;
+        x.kind = Scalar::Kind::text;
+        if (field_ >= 0) x.s = std::move(v);  // only a kept value needs its text
+        return scalar(std::move(x));
+    }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t) {
+        if (depth_ == 0) rootIsObject = true;
+        return open(false);
+    }
+    bool start_array(std::size_t) { return open(true); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t& k) {
+        if (depth_ == 1) field_ = fieldIndex(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    static Scalar other() {
+        Scalar x;
+        x.kind = Scalar::Kind::other;
+        return x;
+    }
+
+    bool scalar(Scalar&& x) {
+        if (field_ < 0) return true;
+        if (depth_ == 1)
+            members[size_t(field_)] = Member{std::move(x), false, {}};
+        else if (depth_ == 2 && list_)
+            members[size_t(field_)]->items.push_back(std::move(x));
+        return true;
+    }
+    bool open(bool isList) {
+        if (field_ >= 0) {
+            if (depth_ == 1) {
+                // A list keeps its elements; an object is of no field's kind.
+                members[size_t(field_)] = Member{other(), isList, {}};
+                list_ = isList;
+            } else if (depth_ == 2 && list_) {
+                members[size_t(field_)]->items.push_back(other());  // no field holds nested lists
+            }
+        }
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        if (depth_ == 1) {
+            field_ = -1;  // the member's value is complete
+            list_ = false;
+        }
+        return true;
+    }
+
+    int64_t depth_ = 0;
+    int field_ = -1;
+    bool list_ = false;
+};
+
 // --- Reading one value of a field's kind -----------------------------------
 
-bool readValue(const Json& j, bool& out) {
-    if (!j.is_boolean()) return false;
-    out = j.get<bool>();
+bool readValue(const Scalar& j, bool& out) {
+    if (j.kind != Scalar::Kind::boolean) return false;
+    out = j.b;
     return true;
 }
 
 // A whole number that fits in 64 bits: 12 and 12.0 do, 12.5 does not.
-bool readValue(const Json& j, int64_t& out) {
-    if (j.is_number_unsigned()) {
-        const uint64_t u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
-        out = static_cast<int64_t>(u);
+bool readValue(const Scalar& j, int64_t& out) {
+    switch (j.kind) {
+    case Scalar::Kind::unsigned_:
+        if (j.u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+        out = static_cast<int64_t>(j.u);
         return true;
-    }
-    if (j.is_number_integer()) {
-        out = j.get<int64_t>();
+    case Scalar::Kind::integer:
+        out = j.i;
         return true;
-    }
-    if (j.is_number_float()) {
-        const double d = j.get<double>();
+    case Scalar::Kind::real:
         // 2^63 is exact as a double; the range is [-2^63, 2^63).
-        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        if (!std::isfinite(j.d) || j.d != std::trunc(j.d) || j.d < -9223372036854775808.0 ||
+            j.d >= 9223372036854775808.0)
             return false;
-        out = static_cast<int64_t>(d);
+        out = static_cast<int64_t>(j.d);
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
-bool readValue(const Json& j, double& out) {
-    if (!j.is_number()) return false;
-    out = j.get<double>();
-    return true;
+bool readValue(const Scalar& j, double& out) {
+    switch (j.kind) {
+    case Scalar::Kind::unsigned_: out = static_cast<double>(j.u); return true;
+    case Scalar::Kind::integer: out = static_cast<double>(j.i); return true;
+    case Scalar::Kind::real: out = j.d; return true;
+    default: return false;
+    }
 }
 
-bool readValue(const Json& j, std::string& out) {
-    if (!j.is_string()) return false;
-    out = j.get<std::string>();
+bool readValue(const Scalar& j, std::string& out) {
+    if (j.kind != Scalar::Kind::text) return false;
+    out = j.s;
     return true;
 }
 
 template <class T>
-bool readValue(const Json& j, std::vector<T>& out) {
-    if (!j.is_array()) return false;
+bool readMember(const Member& m, T& out) {
+    return !m.isList && readValue(m.value, out);
+}
+
+template <class T>
+bool readMember(const Member& m, std::vector<T>& out) {
+    if (!m.isList) return false;
     std::vector<T> items;
-    items.reserve(j.size());
-    for (const Json& e : j) {
+    items.reserve(m.items.size());
+    for (const Scalar& e : m.items) {
         T item{};
         if (!readValue(e, item)) return false;
         items.push_back(std::move(item));
@@ -154,7 +291,7 @@ std::string valueText(double d, bool& ok) { return realText(d, ok); }
 // Texts are valid UTF-8 whenever they came from the file or from Qt; a stray
 // invalid byte is replaced rather than failing every later save.
 std::string valueText(const std::string& s, bool&) {
-    return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 template <class T>
@@ -194,28 +331,33 @@ std::optional<std::string> AppState::encode() const {
 }
 
 std::optional<AppState> AppState::decode(std::string_view text) {
-    const Json root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded() || !root.is_object()) return std::nullopt;
+    // JSON has no place for a NUL byte, and the parser would take one for
+    // the end of the text: whatever followed it would go unchecked.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    FieldCollector collector;
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &collector) || !collector.rootIsObject)
+        return std::nullopt;
     AppState s;
     bool ok = true;
-    visitFields(s, [&](const char* key, auto& field) {
+    int index = 0;
+    visitFields(s, [&](const char*, auto& field) {
+        const std::optional<Member>& found = collector.members[size_t(index++)];
         if (!ok) return;
         using T = std::decay_t<decltype(field)>;
-        const auto it = root.find(key);
-        const bool missing = it == root.end() || it->is_null();
+        const bool missing = !found || (!found->isList && found->value.kind == Scalar::Kind::null);
         if constexpr (IsOptional<T>::value) {
             if (missing) {
                 field.reset();
                 return;
             }
             typename T::value_type value{};
-            if (!readValue(*it, value)) {
+            if (!readMember(*found, value)) {
                 ok = false;
                 return;
             }
             field = std::move(value);
         } else {
-            if (missing || !readValue(*it, field)) ok = false;
+            if (missing || !readMember(*found, field)) ok = false;
         }
     });
     if (!ok) return std::nullopt;
@@ -223,7 +365,7 @@ std::optional<AppState> AppState::decode(std::string_view text) {
 }
 
 void AppState::reload() {
-    const std::optional<std::string> text = platform::files::read(STATE_PATH());
+    const std::optional<std::string> text = platform::files::read(STATE_PATH(), STATE_FILE_MAX_BYTES);
     if (!text) return;
     std::optional<AppState> decoded = decode(*text);
     if (!decoded) return;

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Color.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace core {
+
+// A state file is about 1 KB; a larger one than this is not read at all.
+inline constexpr std::size_t STATE_FILE_MAX_BYTES = std::size_t(1) << 20;
 
 struct AppState {
     // Field order is the file's member order. Keys equal the field names.
@@ -62,20 +66,25 @@ struct AppState {
 
     // --- The state file -------------------------------------------------
 
-    // Re-reads STATE_PATH. A missing, unreadable or rejected file leaves the
-    // value unchanged. Restart time 00:00 without a target reads as 12:00
-    // (in memory only). Never writes the file.
+    // Re-reads STATE_PATH. A missing, unreadable (not a regular file, or
+    // larger than STATE_FILE_MAX_BYTES) or rejected file leaves the value
+    // unchanged. Restart time 00:00 without a target reads as 12:00 (in
+    // memory only). Never writes the file.
     void reload();
     // reload(); then, when nothing exists at STATE_PATH, save().
     void ensure();
-    // Writes the whole value to STATE_PATH atomically (temporary file and
-    // rename). Does not create the folder. Failures are silent; a value that
-    // cannot be encoded (a non-finite real) writes nothing.
+    // Writes the whole value to STATE_PATH atomically (temporary file flushed
+    // to the disk, then renamed), keeping the file's mode and writing through
+    // a link. Does not create the folder; leaves a path held by anything but
+    // a regular file alone. Failures are silent; a value that cannot be
+    // encoded (a non-finite real) writes nothing.
     void save() const;
 
     // Compact JSON text of the value; nullopt when a real is not finite.
     std::optional<std::string> encode() const;
     // Decodes a whole file's text; nullopt when any reading rule is broken.
+    // One pass that keeps only the members named like fields, so its cost
+    // grows with the text's length alone, whatever the text's shape.
     static std::optional<AppState> decode(std::string_view text);
 
     // --- Schedule ----------------------------------------------------------

@@ -3,24 +3,38 @@
 #include "monitor/RunCommand.h"
 
 #include <charconv>
-#include <regex>
+#include <string_view>
 
 namespace monitor {
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+// `displaysleep\s+(-?\d+)`, matched by hand: the first keyword followed by at
+// least one blank, an optional minus sign and a digit. One pass over the
+// report, however long its runs of blanks.
 std::optional<int64_t> parseDisplaySleep(const std::string& report) {
-    static const std::regex pattern(R"(displaysleep\s+(-?\d+))");
-    std::smatch match;
-    if (!std::regex_search(report, match, pattern)) return std::nullopt;
-    const std::string whole = match.str(0);
-    // The first run of digits in the match (a minus sign is never part of it).
-    auto begin = whole.find_first_of("0123456789");
-    if (begin == std::string::npos) return std::nullopt;
-    auto end = whole.find_first_not_of("0123456789", begin);
-    if (end == std::string::npos) end = whole.size();
-    int64_t value = 0;
-    auto [ptr, ec] = std::from_chars(whole.data() + begin, whole.data() + end, value);
-    if (ec != std::errc() || ptr != whole.data() + end) return std::nullopt;
-    return value;
+    constexpr std::string_view keyword = "displaysleep";
+    const std::string_view s = report;
+    for (size_t pos = s.find(keyword); pos != std::string_view::npos; pos = s.find(keyword, pos + 1)) {
+        size_t i = pos + keyword.size();
+        const size_t blanks = i;
+        while (i < s.size() && isBlank(s[i])) ++i;
+        if (i == blanks) continue;
+        if (i < s.size() && s[i] == '-') ++i;  // admitted, but never part of the number
+        if (i >= s.size() || !isDigit(s[i])) continue;
+        const size_t begin = i;
+        while (i < s.size() && isDigit(s[i])) ++i;
+        int64_t value = 0;
+        const auto [ptr, ec] = std::from_chars(s.data() + begin, s.data() + i, value);
+        if (ec != std::errc() || ptr != s.data() + i) return std::nullopt;  // beyond 64 bits
+        return value;
+    }
+    return std::nullopt;
 }
 
 std::optional<int64_t> readSystemDisplaySleep() {

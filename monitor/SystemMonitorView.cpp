@@ -4,6 +4,7 @@
 #include "monitor/AdminCommand.h"
 #include "platform/sys/Dates.h"
 #include "platform/sys/Workspace.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Fields.h"
 #include "platform/ui/Font.h"
@@ -415,8 +416,9 @@ void SystemMonitorView::applyStats(const SystemStats& stats, const std::pair<Mon
         auto& bar = bars[i];
         const double trackWidth = bar->superview() ? bar->superview()->bounds().width() : 0;
         const double target = std::min(rows[i].barPercent / 100 * trackWidth, trackWidth);
-        // Set at once (no 0.3 s animation).
-        bar->setFrameSize({target, bar->frame().height()});
+        // Origin and height stay; the width moves over BAR_ANIMATION_SECONDS.
+        const Rect from = bar->frame();
+        platform::animateFrame(bar, Rect(from.x(), from.y(), target, from.height()), BAR_ANIMATION_SECONDS);
         bar->setBackgroundColor(MONITOR_BAR_COLOR);
     }
 

@@ -46,6 +46,8 @@ inline const std::array<std::string, 4> METRIC_TITLES = {"CPU 使用率", "内�
 inline constexpr double MENU_STATS_MAX_AGE = 3.0;
 // The panel's refresh interval while the popover is open.
 inline constexpr double MONITOR_REFRESH_INTERVAL = 2.0;
+// A bar moves to the width of a new sample over this many seconds.
+inline constexpr double BAR_ANIMATION_SECONDS = 0.3;
 // Network bar: the larger rate against this many bytes per second is full.
 inline constexpr double NET_BAR_FULL_RATE = 12'500'000.0;
 // Where Disk Utility is looked for, in this order.

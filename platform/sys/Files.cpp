@@ -5,33 +5,194 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <random>
+#include <utility>
 
 namespace platform::files {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+namespace {
+
+// An open descriptor, closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// How many symbolic links a write follows before it gives up (as the system does).
+constexpr int MAX_LINK_HOPS = 40;
+
+int openAt(int dir, const char* name, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::openat(dir, name, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A folder opened for the *at calls: readable when it may be (so that it can
+// be flushed), else as a bare path. `dir` is taken relative to `base` unless
+// it is absolute. A path too long for one call is opened a component at a time.
+Fd openFolder(int base, const std::string& dir) {
+    auto openOne = [](int at, const char* name) {
+        int fd = openAt(at, name, O_RDONLY | O_DIRECTORY);
+        if (fd < 0 && errno == EACCES) fd = openAt(at, name, O_PATH | O_DIRECTORY);
+        return fd;
+    };
+    Fd whole(openOne(base, dir.c_str()));
+    if (whole || errno != ENAMETOOLONG) return whole;
+
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < dir.size();) {
+        size_t slash = dir.find('/', i);
+        if (slash == std::string::npos) slash = dir.size();
+        if (slash > i) parts.push_back(dir.substr(i, slash - i));
+        i = slash + 1;
+    }
+    Fd current(openAt(base, dir.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY));
+    for (size_t k = 0; current && k < parts.size(); ++k) {
+        const bool last = k + 1 == parts.size();
+        current = Fd(last ? openOne(current.get(), parts[k].c_str())
+                          : openAt(current.get(), parts[k].c_str(), O_PATH | O_DIRECTORY));
+    }
+    return current;
+}
+
+// An entry of a folder: the folder, open, and the entry's name in it.
+struct Entry {
+    Fd folder;
+    std::string name;
+};
+
+// The folder of `path` (relative to `base` unless absolute) and the name in
+// it (trailing slashes aside); none for a path without a name ("", "/", "..").
+std::optional<Entry> openEntry(int base, std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    Fd folder = openFolder(base, dir);
+    if (!folder) return std::nullopt;
+    return Entry{std::move(folder), name};
+}
+
+// stat of `path` (following links), also for paths too long for one call.
+bool statPath(const std::string& path, struct stat& st) {
+    if (::stat(path.c_str(), &st) == 0) return true;
+    if (errno != ENAMETOOLONG) return false;
+    auto entry = openEntry(AT_FDCWD, path);
+    return entry && ::fstatat(entry->folder.get(), entry->name.c_str(), &st, 0) == 0;
+}
+
+// Opens `path` for reading without blocking, when it is a regular file.
+Fd openRegularForReading(const std::string& path, struct stat& st) {
+    errno = 0;
+    auto open = [&](int dir, const char* name) {
+        // Looked at first, so that no device or FIFO is even opened; opened
+        // without blocking in case it was swapped for one meanwhile.
+        if (::fstatat(dir, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return Fd();
+        Fd fd(openAt(dir, name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Fd();
+        return fd;
+    };
+    Fd fd = open(AT_FDCWD, path.c_str());
+    if (fd || errno != ENAMETOOLONG) return fd;
+    auto entry = openEntry(AT_FDCWD, path);
+    return entry ? open(entry->folder.get(), entry->name.c_str()) : Fd();
+}
+
+bool writeAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+// "<name>.tmp" and six random letters, short enough for a file name.
+std::string temporaryName(const std::string& name) {
+    static thread_local std::mt19937_64 random(std::random_device{}() ^ uint64_t(::getpid()) << 32 ^
+                                              uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix = ".tmp";
+    for (int i = 0; i < 6; ++i) suffix += letters[random() % (sizeof letters - 1)];
+    const size_t room = NAME_MAX - suffix.size();
+    return (name.size() > room ? name.substr(0, room) : name) + suffix;
+}
+
+std::string readLinkAt(int dir, const std::string& name) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size()) return {};
+    target.resize(size_t(n));
+    return target;
+}
+
+}  // namespace
+
+std::optional<std::string> read(const std::string& path, std::size_t maxBytes) {
+    struct stat st {};
+    Fd fd = openRegularForReading(path, st);
+    if (!fd) return std::nullopt;
+    if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes) return std::nullopt;
+    std::string out;
+    out.reserve(size_t(st.st_size) + 1);
+    char buf[65536];
+    for (;;) {
+        // One byte more than the limit allows tells a file that grew past it.
+        const size_t room = maxBytes - out.size();
+        const size_t want = room < sizeof buf ? room + 1 : sizeof buf;
+        const ssize_t n = ::read(fd.get(), buf, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, size_t(n));
+        if (out.size() > maxBytes) return std::nullopt;
+    }
+    return out;
 }
 
 bool exists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return statPath(path, st);
 }
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return statPath(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool isRegularFile(const std::string& path) {
@@ -40,35 +201,60 @@ bool isRegularFile(const std::string& path) {
 }
 
 bool writeAtomic(const std::string& path, const std::string& data) {
-    std::string tmpl = path + ".tmpXXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    const char* p = data.data();
-    size_t left = data.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
+    auto entry = openEntry(AT_FDCWD, path);
+    if (!entry) return false;
+
+    // What the path names now: nothing, a regular file, or a link to follow.
+    std::optional<mode_t> keepMode;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::fstatat(entry->folder.get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return false;
+            break;  // a new file (also the missing target of a link)
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode)) return false;  // a FIFO, device, folder...: left alone
+            keepMode = st.st_mode & 07777;
             break;
         }
-        p += n;
-        left -= static_cast<size_t>(n);
+        if (hops == MAX_LINK_HOPS) return false;
+        const std::string target = readLinkAt(entry->folder.get(), entry->name);
+        if (target.empty()) return false;
+        auto next = openEntry(entry->folder.get(), target);  // relative to the link's folder
+        if (!next) return false;
+        entry = std::move(next);
     }
-    // Keep the usual permissions of a user file rather than mkstemp's 0600.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
+
+    const int dir = entry->folder.get();
+    std::string temporary;
+    Fd out;
+    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
+        temporary = temporaryName(entry->name);
+        // The system applies the umask to a new file's 0666 itself.
+        out = Fd(openAt(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+        if (!out && errno != EEXIST) return false;
+    }
+    if (!out) return false;
+    bool ok = writeAll(out.get(), data);
+    if (ok && keepMode) ok = ::fchmod(out.get(), *keepMode) == 0;
+    // The bytes reach the disk before the name points at them.
+    if (ok) ok = ::fsync(out.get()) == 0;
+    if (::close(out.release()) != 0) ok = false;
+    if (ok) ok = ::renameat(dir, temporary.c_str(), dir, entry->name.c_str()) == 0;
+    if (!ok) {
+        ::unlinkat(dir, temporary.c_str(), 0);
+        return false;
+    }
+    // And the rename itself (a folder opened as a bare path cannot be flushed).
+    ::fsync(dir);
+    return true;
 }
 
 bool remove(const std::string& path) {
-    std::error_code ec;
-    return fs::remove(path, ec);
+    auto entry = openEntry(AT_FDCWD, path);
+    if (!entry) return false;
+    if (::unlinkat(entry->folder.get(), entry->name.c_str(), 0) == 0) return true;
+    return errno == EISDIR && ::unlinkat(entry->folder.get(), entry->name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool createDirectories(const std::string& path) {

@@ -1,19 +1,38 @@
 #pragma once
 // Whole-file helpers. Failures never throw: reads give nullopt, writes false.
+//
+// A file at a user's path can be anything: a FIFO, a device, a link, a huge
+// or half-written file. Reads never block and never take more than a limit;
+// only regular files (or links to them) are read, and only regular files are
+// replaced. Paths longer than one system call takes still work: the helpers
+// work relative to the file's folder.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform::files {
 
-std::optional<std::string> read(const std::string& path);
+// Reads at most this much unless told otherwise.
+inline constexpr std::size_t READ_LIMIT_DEFAULT = std::size_t(16) << 20;
+
+// The whole content of the regular file at `path` (a link to one is
+// followed). A FIFO, device, socket or folder, a file larger than `maxBytes`
+// or one that cannot be opened reads as unreadable. Never blocks on what the
+// path holds.
+std::optional<std::string> read(const std::string& path, std::size_t maxBytes = READ_LIMIT_DEFAULT);
 bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 // A regular file, or a symbolic link to one (not a folder, FIFO, device, ...).
 bool isRegularFile(const std::string& path);
-// Writes to a temporary file in the same folder, then renames it over `path`,
-// so a reader never sees half a file. Does not create the folder.
+// Writes to a temporary file in the same folder, flushes it to the disk, then
+// renames it over `path` and flushes the folder, so a reader never sees half
+// a file and a crash never leaves an empty one. The file keeps the permission
+// bits of the one it replaces (a new file gets 0666 less the umask). When
+// `path` is a symbolic link, its target is replaced and the link stays. A
+// path taken by anything but a regular file is left alone (false). Does not
+// create the folder.
 bool writeAtomic(const std::string& path, const std::string& data);
 bool remove(const std::string& path);
 // Creates the folder and its missing parents. True when it exists afterwards.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,8 +30,9 @@ void onQuitSignal(int) {
     }
 }
 
-// SIGTERM / SIGINT end the application through terminate(), so the delegate
-// hears applicationWillTerminate as it does for a quit from the system.
+// SIGTERM, SIGINT and SIGHUP (the session ends) end the application through
+// terminate(), so the delegate hears applicationWillTerminate as it does for a
+// quit from the system, and the process exits with status 0.
 void installQuitSignals(QObject* parent) {
     if (::pipe(gSignalPipe) != 0) return;
     ::fcntl(gSignalPipe[0], F_SETFD, FD_CLOEXEC);
@@ -49,9 +51,30 @@ void installQuitSignals(QObject* parent) {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
 }
 
 }  // namespace
+
+void prepareProcess() {
+    // A closed standard stream would hand its number to the next file opened,
+    // which would then receive what is meant for the stream.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+    // A reader that went away makes a write fail, not the process end.
+    // (Children get the default back: our process launcher resets every
+    // signal for them, and Qt's detached start resets this one.)
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
 
 Application& Application::shared() {
     static Application app;
@@ -157,6 +180,7 @@ void Application::resetForTesting() {
 }
 
 int runApplication(int argc, char** argv, std::function<void()> didFinishLaunching) {
+    prepareProcess();
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland) && !std::getenv("QT_QPA_PLATFORM"))

@@ -99,10 +99,17 @@ private:
     std::vector<std::pair<int, std::function<void(bool)>>> observers_;
 };
 
+// Makes the process safe against how it was started: a closed standard
+// stream is opened on /dev/null (so no file opened later takes its number),
+// and a write to a pipe whose reader has gone fails instead of ending the
+// process. runApplication calls it first.
+void prepareProcess();
+
 // Creates the GUI application (offscreen when there is no display), installs
 // the real scheduler, calls `didFinishLaunching` and then the delegate's
 // applicationDidFinishLaunching once the loop runs, and runs the loop until
-// terminate. SIGTERM and SIGINT end it through terminate(). Returns the exit code.
+// terminate. SIGTERM, SIGINT and SIGHUP end it through terminate(). Returns
+// the exit code.
 int runApplication(int argc, char** argv, std::function<void()> didFinishLaunching = {});
 
 // Runs what the event loop has queued (posted events, paints, deferred

@@ -320,10 +320,24 @@ TEST_F(Delegate, ClosingRepaintsTheTitleAtOnce) {
 TEST_F(Delegate, WhileOpenRebuildsNeverShrinkThePanel) {
     launch();
     delegate->iconClicked();
-    double shown = panel().frame().height();
-    monitor()->setHidden(false);
+    const double shown = panel().frame().height();
+    // The content gets shorter while the popover is open (a section folds up)...
+    monitor()->height = FakeMonitor::FAKE_MONITOR_HEIGHT - 60;
     panel().refresh();
+    // ...and the panel keeps the height it was shown with, the content at its top.
     EXPECT_DOUBLE_EQ(panel().frame().height(), shown);
+    EXPECT_DOUBLE_EQ(monitor()->frame().maxY(),
+                     shown - panel::PopoverView::TOP_MARGIN - (apptest::PANEL_CONTENT_TOP - apptest::MONITOR_TOP));
+    // Taller content still grows it.
+    monitor()->height = FakeMonitor::FAKE_MONITOR_HEIGHT + 40;
+    panel().refresh();
+    EXPECT_DOUBLE_EQ(panel().frame().height(), shown + 40);
+    // Opened again, it starts from its natural height.
+    monitor()->height = FakeMonitor::FAKE_MONITOR_HEIGHT - 60;
+    popover()->close();
+    testenv::clock().advance(0.3);
+    delegate->iconClicked();
+    EXPECT_DOUBLE_EQ(panel().frame().height(), shown - 60);
 }
 
 // --- Outside clicks ------------------------------------------------------------------------
@@ -403,13 +417,19 @@ public:
     int noticeCloses = 0;
 };
 
-}  // namespace
-
-TEST_F(Delegate, AnOpenNoticeWindowTakesTheFirstOutsideClick) {
+// The panel made by the controller from now on: a PanelWithNotice.
+std::shared_ptr<PanelWithNotice> usePanelWithNotice() {
     auto fakePanel = std::make_shared<PanelWithNotice>(platform::Rect{0, 0, 820, 300});
     core::ControllerViewFactories f = core::controllerViewFactories();
     f.makePanel = [fakePanel](core::PopoverController&) { return fakePanel; };
     core::setControllerViewFactories(f);
+    return fakePanel;
+}
+
+}  // namespace
+
+TEST_F(Delegate, AnOpenNoticeWindowTakesTheFirstOutsideClick) {
+    auto fakePanel = usePanelWithNotice();
     launch();
     delegate->iconClicked();
     ASSERT_TRUE(popover()->isShown());
@@ -429,6 +449,34 @@ TEST_F(Delegate, AnOpenNoticeWindowTakesTheFirstOutsideClick) {
     delegate->handleOutsideClick(screenClick(platform::FAR_AWAY_POINT));
     EXPECT_FALSE(popover()->isShown());
     EXPECT_EQ(fakePanel->noticeCloses, 1);   // popoverDidClose asks the panel as well
+}
+
+// With the banner editor and the notice window both open, the editor's rule
+// comes first: an outside click closes nothing, not even the notice window.
+TEST_F(Delegate, TheBannerEditorRuleComesBeforeTheNoticeWindowRule) {
+    auto fakePanel = usePanelWithNotice();
+    launch();
+    delegate->iconClicked();
+    fakePanel->notice->orderFrontRegardless();
+    const platform::Rect notice = fakePanel->notice->frame();
+    bool editorOpen = true;
+    delegate->isBannerEditorOpen = [&editorOpen] { return editorOpen; };
+
+    for (Point p : {platform::FAR_AWAY_POINT, notice.center()}) {
+        delegate->handleOutsideClick(screenClick(p));
+        EXPECT_TRUE(fakePanel->notice->isVisible());
+        EXPECT_TRUE(popover()->isShown());
+        EXPECT_EQ(fakePanel->noticeCloses, 0);
+    }
+    // Once the editor is closed the notice window takes the next click, then
+    // the popover the one after it.
+    editorOpen = false;
+    delegate->handleOutsideClick(screenClick(platform::FAR_AWAY_POINT));
+    EXPECT_FALSE(fakePanel->notice->isVisible());
+    EXPECT_TRUE(popover()->isShown());
+    delegate->handleOutsideClick(screenClick(platform::FAR_AWAY_POINT));
+    EXPECT_FALSE(popover()->isShown());
+    delegate->isBannerEditorOpen = nullptr;
 }
 
 // --- Ending ----------------------------------------------------------------------------------

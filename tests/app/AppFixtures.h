@@ -18,15 +18,17 @@
 
 namespace apptest {
 
-// Lays itself out FAKE_MONITOR_HEIGHT tall at any width; counts its calls.
+// Lays itself out `height` tall (FAKE_MONITOR_HEIGHT unless a test changes
+// it) at any width; counts its calls.
 class FakeMonitor : public core::MonitorPanelView {
 public:
     static constexpr double FAKE_MONITOR_HEIGHT = 180;
     using core::MonitorPanelView::MonitorPanelView;
     void build() override {
         ++builds;
-        setFrameSize({frame().width(), FAKE_MONITOR_HEIGHT});
+        setFrameSize({frame().width(), height});
     }
+    double height = FAKE_MONITOR_HEIGHT;
     void startRefresh() override { ++starts; }
     void stopRefresh() override { ++stops; }
     int builds = 0, starts = 0, stops = 0;

@@ -93,8 +93,40 @@ TEST_F(RealViews, OpenPanelShowsTheLiveMonitorInTheMiddleColumn) {
     EXPECT_TRUE(nearlyEqual(m->frame().minY(), 14));
     EXPECT_EQ(pop->contentSize(), panel->frame().size);
     EXPECT_TRUE(m->timer && m->timer->isValid());
+    testenv::clock().advance(monitor::BAR_ANIMATION_SECONDS);  // the bars settle
     apptest::snapshotOn(*panel, platform::systemColor(platform::SystemColor::WindowBackground), "open_panel");
 
     pop->close();
     EXPECT_FALSE(m->timer && m->timer->isValid());
+}
+
+// The panel gives the monitor its column's width before it lays it out: one
+// column of cells, every part inside the monitor's own bounds.
+TEST_F(RealViews, TheMonitorIsLaidOutForItsColumnWidthInsideThePanel) {
+    apptest::launch(*delegate);
+    // The monitor is made 520 points wide; the panel's own build (no opening
+    // of the popover, which lays the monitor out once more) places it.
+    auto panel = delegate->controller->popoverView();
+    panel->refresh();
+    auto m = monitorView();
+    ASSERT_TRUE(m);
+    const double colW = (820.0 - 60) / 3;
+    const auto layout = monitor::MonitorLayout::forWidth(colW);
+    ASSERT_TRUE(layout.narrow);
+    EXPECT_TRUE(nearlyEqual(m->frame().width(), colW));
+    EXPECT_TRUE(nearlyEqual(m->frame().height(), layout.height));
+    ASSERT_EQ(m->metricCells.size(), 4u);
+    const platform::Rect inside = m->bounds();
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(nearlyEqual(m->metricCells[i]->frame(), layout.cells[i])) << i;
+        EXPECT_TRUE(nearlyEqual(m->bars[i]->superview()->frame(), layout.cellTrack)) << i;
+    }
+    EXPECT_TRUE(nearlyEqual(m->refreshLabel->frame(), layout.refreshLabel));
+    // Pill, hint, cells, separator, label and buttons all lie within the monitor.
+    for (const auto& v : m->subviews()) {
+        EXPECT_GE(v->frame().minX(), -1e-9);
+        EXPECT_LE(v->frame().maxX(), inside.maxX() + 1e-9);
+        EXPECT_GE(v->frame().minY(), -1e-9);
+        EXPECT_LE(v->frame().maxY(), inside.maxY() + 1e-9);
+    }
 }

@@ -5,9 +5,14 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <ctime>
 #include <cmath>
+#include <functional>
+#include <iostream>
 #include <limits>
 
 namespace files = platform::files;
@@ -187,6 +192,10 @@ TEST(StateFile, RejectedFilesChangeNothing) {
         "{" + body + R"(,"alarmBgCrop":[0,0,"1",1]})",
         "{" + body + R"(,"alarmBgCrop":{"x":0}})",
         "{" + body + R"(,"alarmSound":"\xff"})",                // not UTF-8
+        // Only white space may follow the object: a NUL is no white space.
+        good + std::string("\0", 1),
+        good + std::string("\0{\"enabled\":1}", 15),
+        good + std::string(" \0 ", 3),
     };
     for (const std::string& text : rejects) {
         writeStateFile(text);
@@ -310,4 +319,163 @@ TEST(StateFile, SaveReplacesTheFileAtomicallyAndFailsSilently) {
     EXPECT_EQ(s, sentinel());
     EXPECT_TRUE(files::isDirectory(core::STATE_PATH()));
     EXPECT_EQ(files::list(core::WORK_DIR()), std::vector<std::string>{"auto_restart_state.json"});
+}
+
+// ---- Files of any size and shape -------------------------------------------------------
+
+namespace {
+
+const std::string REQUIRED =
+    R"("enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,)"
+    R"("accentColorHex":"#123456","displaySleepMinutes":1)";
+
+// An object of exactly `size` bytes: the required members, `extra` (members
+// with a leading comma), then blanks up to the closing brace.
+std::string objectOfSize(const std::string& extra, size_t size = core::STATE_FILE_MAX_BYTES) {
+    std::string text = "{" + REQUIRED + extra;
+    if (text.size() + 1 <= size) text.append(size - 1 - text.size(), ' ');
+    return text + "}";
+}
+
+// Members made by `member(i)`, as many as fit in an object of `size` bytes.
+std::string membersUpTo(const std::function<std::string(size_t)>& member, size_t size = core::STATE_FILE_MAX_BYTES) {
+    std::string extra;
+    const size_t room = size - 2 - REQUIRED.size();
+    for (size_t i = 0;; ++i) {
+        std::string next = "," + member(i);
+        if (extra.size() + next.size() > room) break;
+        extra += next;
+    }
+    return extra;
+}
+
+// Processor time of this thread, in milliseconds: what a decode costs, not
+// how long the machine's other work kept it waiting.
+double threadMillis() {
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The cheapest of three decodes, in milliseconds of processor time.
+double decodeMillis(const std::string& text) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < 3; ++run) {
+        const double start = threadMillis();
+        auto decoded = AppState::decode(text);
+        best = std::min(best, threadMillis() - start);
+        (void)decoded;
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(StateFile, AFileAtTheSizeLimitDecodesQuicklyWhateverItsShape) {
+    using std::to_string;
+    const std::string longNumber = "0." + std::string(core::STATE_FILE_MAX_BYTES - 200, '7');
+    const std::string deepArray =
+        std::string((core::STATE_FILE_MAX_BYTES - 200) / 2, '[') + std::string((core::STATE_FILE_MAX_BYTES - 200) / 2, ']');
+    struct Case {
+        const char* shape;
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {"many unknown keys", objectOfSize(membersUpTo([](size_t i) { return "\"k" + to_string(i) + "\":0"; })), true},
+        {"many unknown keys beside pinned metrics",
+         objectOfSize(R"(,"menuMetrics":["cpu","net"])" +
+                      membersUpTo([](size_t i) { return "\"x" + to_string(i) + "\":[1,2]"; },
+                                  core::STATE_FILE_MAX_BYTES - 40)),
+         true},
+        {"unknown keys holding objects",
+         objectOfSize(membersUpTo([](size_t i) { return "\"o" + to_string(i) + "\":{\"a\":{\"b\":null}}"; })), true},
+        {"one known key many times", objectOfSize(membersUpTo([](size_t) { return R"("alarmVolume":0.5)"; })), true},
+        {"one long text", objectOfSize(",\"note\":\"" + std::string(core::STATE_FILE_MAX_BYTES - 200, 'x') + "\""), true},
+        {"one long known text",
+         objectOfSize(",\"alarmMessage\":\"" + std::string(core::STATE_FILE_MAX_BYTES - 200, 'x') + "\""), true},
+        {"one long number", objectOfSize(",\"n\":" + longNumber), true},
+        {"deep nesting", objectOfSize(",\"deep\":" + deepArray), true},
+        {"a long list", objectOfSize(",\"list\":[0" + membersUpTo([](size_t) { return "0"; }, core::STATE_FILE_MAX_BYTES - 60) + "]"), true},
+        {"a long known list",
+         objectOfSize(",\"menuMetrics\":[\"cpu\"" +
+                      membersUpTo([](size_t) { return "\"net\""; }, core::STATE_FILE_MAX_BYTES - 60) + "]"),
+         true},
+        {"deep nesting, never closed", "{\"deep\":" + std::string(core::STATE_FILE_MAX_BYTES - 10, '['), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LE(c.text.size(), core::STATE_FILE_MAX_BYTES) << c.shape;
+        EXPECT_EQ(AppState::decode(c.text).has_value(), c.taken) << c.shape;
+        const double ms = decodeMillis(c.text);
+        EXPECT_LT(ms, 50.0) << c.shape << ", " << c.text.size() << " bytes";
+        std::cout << "[ time ] " << c.shape << ": " << ms << " ms\n";
+    }
+    // What the long shapes hold is read like any other file.
+    auto metrics = AppState::decode(cases[1].text);
+    ASSERT_TRUE(metrics);
+    EXPECT_EQ(metrics->menuMetrics, (std::vector<std::string>{"cpu", "net"}));
+    EXPECT_EQ(metrics->restartIntervalDays, 3);
+    EXPECT_EQ(AppState::decode(cases[3].text)->alarmVolume, 0.5);
+    EXPECT_EQ(AppState::decode(cases[5].text)->alarmMessage->size(), core::STATE_FILE_MAX_BYTES - 200);
+    EXPECT_GT(AppState::decode(cases[9].text)->menuMetrics->size(), 100000u);
+}
+
+TEST(StateFile, AFileLargerThanTheLimitIsNotRead) {
+    // Exactly at the limit: read.
+    writeStateFile(objectOfSize(""));
+    AppState s = sentinel();
+    s.reload();
+    EXPECT_EQ(s.restartIntervalDays, 3);
+    // One byte more: left alone like any unreadable file.
+    writeStateFile(objectOfSize("", core::STATE_FILE_MAX_BYTES + 1));
+    AppState t = sentinel();
+    t.reload();
+    EXPECT_EQ(t, sentinel());
+    AppState u;
+    u.ensure();
+    EXPECT_EQ(u, AppState());
+    EXPECT_EQ(stateFile().size(), core::STATE_FILE_MAX_BYTES + 1) << "ensure leaves a present file alone";
+}
+
+TEST(StateFile, DuplicateKeysTakeTheLastValue) {
+    const std::string text = "{" + REQUIRED + R"(,"alarmVolume":"loud","alarmVolume":0.25,"restartHour":7})";
+    auto s = AppState::decode(text);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->alarmVolume, 0.25);
+    EXPECT_EQ(s->restartHour, 7);
+    EXPECT_FALSE(AppState::decode("{" + REQUIRED + R"(,"alarmVolume":0.25,"alarmVolume":"loud"})"));
+}
+
+// Whatever sits at the state path, the application neither hangs nor loses it.
+TEST(StateFile, AFifoOrALinkAtTheStatePath) {
+    makeWorkDir();
+    const std::string path = core::STATE_PATH();
+
+    // A FIFO: reading gives nothing at once, and no save replaces it.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    AppState s = sentinel();
+    s.reload();
+    s.ensure();
+    EXPECT_EQ(s, sentinel());
+    s.save();
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_TRUE(files::remove(path));
+
+    // A link to a state file kept elsewhere: read through it, written through
+    // it, and the link and the file's 0600 mode stay.
+    const std::string elsewhere = testenv::tempDir() + "/state.json";
+    ASSERT_TRUE(files::writeAtomic(elsewhere, DEFAULT_TEXT));
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+    AppState t = sentinel();
+    t.reload();
+    EXPECT_EQ(t, AppState());
+    t.enabled = true;
+    t.save();
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(elsewhere.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(AppState::decode(files::read(elsewhere).value_or(""))->enabled);
 }

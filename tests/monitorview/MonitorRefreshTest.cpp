@@ -16,6 +16,7 @@ using MenuStats = MonitorTest;
 TEST_F(MenuStats, EmptySampleFirstThenTheCacheWithinThreeSeconds) {
     auto& clock = testenv::clock();
     auto view = makeView();
+    view->build();  // the panel as the controller makes it
 
     // Nothing cached: the empty sample at once, and one sample started.
     clock.holdBackground(true);
@@ -48,8 +49,15 @@ TEST_F(MenuStats, EmptySampleFirstThenTheCacheWithinThreeSeconds) {
     clock.releaseBackground();
     EXPECT_EQ(view->statsForMenu().memTotal, 32 * GIB);
     EXPECT_EQ(samples(), 2);
-    // A menu sample renews the cache only: the panel is not touched.
-    EXPECT_TRUE(view->labels.empty());
+    // A menu sample renews the cache only: the panel keeps its placeholders.
+    clock.advance(monitor::BAR_ANIMATION_SECONDS);
+    ASSERT_EQ(view->labels.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(view->labels[i]->stringValue(), "--") << i;
+        EXPECT_EQ(view->bars[i]->frame().width(), 0) << i;
+    }
+    EXPECT_EQ(view->statusText->stringValue(), "系统状态：正常");
+    EXPECT_EQ(view->refreshLabel->stringValue(), "⏳ 正在刷新...");
 }
 
 TEST_F(MenuStats, AWallClockSetBackDoesNotKeepTheSampleFresh) {
@@ -161,6 +169,7 @@ TEST_F(RefreshTimer, StartBuildsOnceSamplesAtOnceAndKeepsOneTimer) {
     auto firstTimer = view->timer;
     view->startRefresh();
     clock.runPending();
+    clock.advance(monitor::BAR_ANIMATION_SECONDS);  // the bars settle
     EXPECT_EQ(view->timer, firstTimer);
     EXPECT_EQ(clock.activeTimers(), 1u);
     EXPECT_EQ(samples(), 5);

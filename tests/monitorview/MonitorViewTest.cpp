@@ -300,6 +300,7 @@ TEST_F(MonitorApply, TextsAndBarWidths) {
     };
     for (const auto& c : cases) {
         view->applyStats(c.stats, monitor::computeMonitorStatus(c.stats));
+        testenv::clock().advance(0.3);  // the bars' animation
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(view->labels[i]->stringValue(), c.texts[i]) << i;
             EXPECT_EQ(view->labels[i]->textColor(), monitor::MONITOR_BAR_COLOR);
@@ -308,6 +309,68 @@ TEST_F(MonitorApply, TextsAndBarWidths) {
             EXPECT_EQ(view->bars[i]->frame().x(), 0);
         }
     }
+}
+
+TEST_F(MonitorApply, BarsMoveToTheirWidthsOverAThirdOfASecond) {
+    auto& clock = testenv::clock();
+    auto view = makeView();
+    view->build();
+    const double track = view->bars[0]->superview()->frame().width();
+    monitor::SystemStats s;
+    s.cpuUsage = 80;
+    s.memUsed = 4 * GIB;
+    s.memTotal = 16 * GIB;
+    view->applyStats(s, monitor::computeMonitorStatus(s));
+    // The texts change at once; the bars start from where they were.
+    EXPECT_EQ(view->labels[0]->stringValue(), "总100%·用80.0%·剩20.0%");
+    EXPECT_EQ(view->bars[0]->frame().width(), 0);
+    EXPECT_EQ(view->bars[1]->frame().width(), 0);
+    clock.advance(0.15);
+    EXPECT_GT(view->bars[0]->frame().width(), 0.1 * track);
+    EXPECT_LT(view->bars[0]->frame().width(), 0.7 * track);
+    EXPECT_GT(view->bars[1]->frame().width(), 0);
+    EXPECT_LT(view->bars[1]->frame().width(), 0.25 * track);
+    clock.advance(0.15);
+    EXPECT_NEAR(view->bars[0]->frame().width(), 0.8 * track, 1e-9);
+    EXPECT_NEAR(view->bars[1]->frame().width(), 0.25 * track, 1e-9);
+    EXPECT_EQ(clock.activeTimers(), 0u) << "nothing steps once the bars are there";
+
+    // The next sample moves on from where the bar stands, here down.
+    s.cpuUsage = 20;
+    view->applyStats(s, monitor::computeMonitorStatus(s));
+    double last = view->bars[0]->frame().width();
+    for (int step = 0; step < 6; ++step) {
+        clock.advance(0.05);
+        const double now = view->bars[0]->frame().width();
+        EXPECT_LE(now, last);
+        EXPECT_GE(now, 0.2 * track - 1e-9);
+        last = now;
+    }
+    EXPECT_NEAR(view->bars[0]->frame().width(), 0.2 * track, 1e-9);
+    for (const auto& bar : view->bars) {
+        EXPECT_EQ(bar->frame().x(), 0);
+        EXPECT_EQ(bar->frame().y(), 0);
+        EXPECT_EQ(bar->frame().height(), 7);
+    }
+
+    // A sample that lands while a bar is still moving takes over from there.
+    s.cpuUsage = 100;
+    view->applyStats(s, monitor::computeMonitorStatus(s));
+    clock.advance(0.1);
+    const double under = view->bars[0]->frame().width();
+    s.cpuUsage = 0;
+    view->applyStats(s, monitor::computeMonitorStatus(s));
+    EXPECT_DOUBLE_EQ(view->bars[0]->frame().width(), under);
+    clock.advance(0.3);
+    EXPECT_NEAR(view->bars[0]->frame().width(), 0, 1e-9);
+
+    // A rebuild while bars move: the new bars show their placeholders.
+    s.cpuUsage = 90;
+    view->applyStats(s, monitor::computeMonitorStatus(s));
+    clock.advance(0.1);
+    view->build();
+    clock.advance(0.3);
+    for (const auto& bar : view->bars) EXPECT_EQ(bar->frame().width(), 0);
 }
 
 TEST_F(MonitorApply, StatusColoursCacheAndRefreshTime) {
@@ -363,6 +426,7 @@ TEST_F(MonitorApply, Snapshots) {
         view->build();
         view->setBackgroundColor(platform::systemColor(platform::SystemColor::WindowBackground));
         view->applyStats(s, monitor::computeMonitorStatus(s));
+        testenv::clock().advance(0.3);  // the bars' animation
         auto path = uitest::snapshot(*view, name);
         EXPECT_FALSE(path.empty()) << name;
     }

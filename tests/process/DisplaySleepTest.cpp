@@ -36,6 +36,26 @@ TEST(DisplaySleep, ParsesTheReport) {
     for (const auto& c : cases) EXPECT_EQ(monitor::parseDisplaySleep(c.text), c.minutes) << c.text;
 }
 
+// A report is outside input: a long run of blanks (or of anything) must be
+// matched in one pass, never by a search that recurses per character.
+TEST(DisplaySleep, LongReportsAreMatchedInOnePass) {
+    const std::string blanks(30000, ' ');
+    struct Case { std::string text; std::optional<int64_t> minutes; };
+    const Case cases[] = {
+        {"displaysleep" + blanks + "10\n", 10},
+        {"displaysleep" + blanks, std::nullopt},
+        {"displaysleep" + std::string(200000, '\t') + "-7", 7},
+        {"displaysleep" + blanks + "x displaysleep 3", 3},  // the first that matches
+        {std::string(200000, 'x') + " displaysleep 45", 45},
+        {"displaysleep 1" + std::string(200000, '2'), std::nullopt},  // beyond 64 bits
+    };
+    for (const auto& c : cases) EXPECT_EQ(monitor::parseDisplaySleep(c.text), c.minutes) << c.text.size();
+    // Many keywords without a number: still one pass.
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "displaysleep  \n";
+    EXPECT_EQ(monitor::parseDisplaySleep(many + "displaysleep 5"), 5);
+}
+
 TEST(DisplaySleep, ReadsPmsetThroughTheRunner) {
     std::vector<std::string> seen;
     std::string output = " displaysleep         15\n";

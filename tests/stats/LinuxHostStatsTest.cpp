@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
 using platform::LinuxHostStats;
 using platform::ProcessorTicks;
 
@@ -95,4 +101,77 @@ TEST(LinuxHostStats, RealSourcesGivePlausibleFigures) {
     auto links = platform::systemHostStats()->linkCounters();
     ASSERT_TRUE(links);
     EXPECT_FALSE(links->empty()) << "at least the loopback interface";
+}
+
+// The root volume as the statistics show it, against the system's own
+// figures: used space counts the blocks free to the superuser as free
+// (f_bfree), not only those free to ordinary users (f_bavail).
+TEST(LinuxHostStats, RootVolumeMatchesStatvfsWithTheSuperusersFreeBlocks) {
+    struct statvfs before {}, after {};
+    ASSERT_EQ(::statvfs("/", &before), 0);
+    monitor::SystemStatsFetcher fetcher({nullptr, statstest::FakeRunner().runner(), nullptr});
+    const auto s = fetcher.fetch();
+    ASSERT_EQ(::statvfs("/", &after), 0);
+    const uint64_t unit = before.f_frsize ? before.f_frsize : before.f_bsize;
+    EXPECT_EQ(s.diskTotal, uint64_t(before.f_blocks) * unit);
+    // Other programs write meanwhile: the figure lies between the two readings,
+    // give or take what they wrote.
+    const uint64_t usedBefore = uint64_t(before.f_blocks - before.f_bfree) * unit;
+    const uint64_t usedAfter = uint64_t(after.f_blocks - after.f_bfree) * unit;
+    const uint64_t slack = 256ull << 20;
+    EXPECT_GE(s.diskUsed + slack, std::min(usedBefore, usedAfter));
+    EXPECT_LE(s.diskUsed, std::max(usedBefore, usedAfter) + slack);
+    if (before.f_bfree == before.f_bavail)
+        std::cout << "[ note ] this volume reserves no blocks: f_bfree and f_bavail agree\n";
+}
+
+namespace {
+
+// The kernel's byte counters of every interface, each cut to 32 bits as the
+// link-layer entries carry them, summed.
+std::optional<std::pair<uint64_t, uint64_t>> kernelByteCounters() {
+    uint64_t rx = 0, tx = 0;
+    std::error_code ec;
+    int interfaces = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
+        auto read = [&](const char* name) -> std::optional<uint64_t> {
+            auto text = platform::files::read(entry.path().string() + "/statistics/" + name);
+            if (!text || text->empty()) return std::nullopt;
+            return std::stoull(*text);
+        };
+        auto r = read("rx_bytes"), t = read("tx_bytes");
+        if (!r || !t) return std::nullopt;
+        rx += uint32_t(*r);
+        tx += uint32_t(*t);
+        ++interfaces;
+    }
+    if (ec || interfaces == 0) return std::nullopt;
+    return std::pair{rx, tx};
+}
+
+}  // namespace
+
+// The link-layer counters, against the kernel's own: every interface, the
+// received and the sent bytes each in their place.
+TEST(LinuxHostStats, LinkCountersMatchTheKernelsByteCounters) {
+    const auto before = kernelByteCounters();
+    if (!before) GTEST_SKIP() << "no /sys/class/net here";
+    const auto links = platform::systemHostStats()->linkCounters();
+    const auto after = kernelByteCounters();
+    ASSERT_TRUE(links && after);
+    uint64_t rx = 0, tx = 0;
+    for (const auto& l : *links) {
+        rx += l.rxBytes;
+        tx += l.txBytes;
+    }
+    size_t interfaces = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/sys/class/net", ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++interfaces;
+    EXPECT_EQ(links->size(), interfaces);
+    // Traffic goes on meanwhile: each total lies between the two readings.
+    EXPECT_GE(rx, before->first);
+    EXPECT_LE(rx, after->first);
+    EXPECT_GE(tx, before->second);
+    EXPECT_LE(tx, after->second);
 }

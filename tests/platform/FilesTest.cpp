@@ -1,0 +1,261 @@
+// Whole-file reads and atomic writes at paths that can hold anything: a FIFO,
+// a device, a link, a huge file, a path longer than one system call takes.
+
+#include "platform/sys/Files.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace files = platform::files;
+
+namespace {
+
+struct stat lstatOf(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+mode_t modeOf(const std::string& path) { return lstatOf(path).st_mode & 07777; }
+
+// The process's file-creation mask, read without changing it.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return mode_t(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
+
+// Runs `read` on another thread; a read still blocked after a second fails
+// the test (and is then released by a writer that opens and closes the FIFO).
+std::optional<std::string> readFifoWithin(const std::string& path, bool& blocked) {
+    auto result = std::async(std::launch::async, [path] { return files::read(path); });
+    blocked = result.wait_for(std::chrono::seconds(1)) != std::future_status::ready;
+    if (blocked) {
+        int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd >= 0) ::close(fd);
+    }
+    return result.get();
+}
+
+// A folder `length` bytes long under `base`, made one step at a time (the
+// whole path may be too long for a single call).
+std::string makeDeepFolder(const std::string& base, size_t length) {
+    ::mkdir(base.c_str(), 0700);
+    std::string path = base;
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0 && path.size() < length) {
+        const size_t left = length - path.size() - 1;  // room after the next slash
+        // Leave at least two bytes for a last component.
+        size_t take = std::min<size_t>(200, left);
+        if (left > take && left - take < 2) take -= 2;
+        const std::string part(take, 'd');
+        ::mkdirat(fd, part.c_str(), 0700);
+        int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        path += "/" + part;
+    }
+    if (fd >= 0) ::close(fd);
+    return path;
+}
+
+// Removes everything below the folder open at `dirFd`, however deep.
+void removeBelow(int dirFd) {
+    DIR* dir = ::fdopendir(::dup(dirFd));
+    if (!dir) return;
+    std::vector<std::pair<std::string, bool>> entries;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        entries.emplace_back(name, e->d_type == DT_DIR);
+    }
+    ::closedir(dir);
+    for (const auto& [name, isDir] : entries) {
+        if (isDir) {
+            int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+            if (sub >= 0) {
+                removeBelow(sub);
+                ::close(sub);
+            }
+            ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(dirFd, name.c_str(), 0);
+        }
+    }
+}
+
+void removeTree(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    removeBelow(fd);
+    ::close(fd);
+    ::rmdir(path.c_str());
+}
+
+}  // namespace
+
+// ---- Reading ------------------------------------------------------------------------
+
+TEST(FilesRead, RegularFilesAndLinksToThem) {
+    const std::string dir = testenv::tempDir();
+    ASSERT_TRUE(files::writeAtomic(dir + "/plain", std::string("a\0b", 3)));
+    ASSERT_EQ(::symlink("plain", (dir + "/link").c_str()), 0);
+    ASSERT_EQ(::symlink("link", (dir + "/link2").c_str()), 0);
+    ASSERT_TRUE(files::writeAtomic(dir + "/empty", ""));
+    EXPECT_EQ(files::read(dir + "/plain"), std::string("a\0b", 3));
+    EXPECT_EQ(files::read(dir + "/link"), std::string("a\0b", 3));
+    EXPECT_EQ(files::read(dir + "/link2"), std::string("a\0b", 3));
+    EXPECT_EQ(files::read(dir + "/empty"), "");
+    EXPECT_EQ(files::read(dir + "/missing"), std::nullopt);
+}
+
+TEST(FilesRead, AFifoReadsAsUnreadableAtOnce) {
+    const std::string dir = testenv::tempDir();
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("fifo", (dir + "/link").c_str()), 0);
+    for (const char* name : {"/fifo", "/link"}) {
+        bool blocked = false;
+        auto text = readFifoWithin(dir + name, blocked);
+        EXPECT_FALSE(blocked) << name;
+        EXPECT_EQ(text, std::nullopt) << name;
+    }
+}
+
+TEST(FilesRead, OnlyRegularFilesAreRead) {
+    const std::string dir = testenv::tempDir();
+    ASSERT_EQ(::symlink("/dev/null", (dir + "/null").c_str()), 0);
+    ASSERT_TRUE(files::createDirectories(dir + "/folder"));
+    for (const std::string& path : {dir + "/null", std::string("/dev/null"), dir + "/folder"})
+        EXPECT_EQ(files::read(path), std::nullopt) << path;
+}
+
+TEST(FilesRead, AFileLargerThanTheLimitIsUnreadable) {
+    const std::string dir = testenv::tempDir();
+    ASSERT_TRUE(files::writeAtomic(dir + "/f", std::string(1000, 'x')));
+    EXPECT_EQ(files::read(dir + "/f", 1000), std::string(1000, 'x'));
+    EXPECT_FALSE(files::read(dir + "/f", 999).has_value());
+    EXPECT_FALSE(files::read(dir + "/f", 0).has_value());
+    // The default limit holds too: a file one byte past it is not read.
+    {
+        std::ofstream big(dir + "/big", std::ios::binary);
+        big.seekp(std::streamoff(files::READ_LIMIT_DEFAULT));
+        big.put('x');
+    }
+    EXPECT_FALSE(files::read(dir + "/big").has_value());
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+TEST(FilesWrite, KeepsTheModeOfTheFileItReplaces) {
+    const std::string dir = testenv::tempDir();
+    const std::string path = dir + "/state";
+    ASSERT_TRUE(files::writeAtomic(path, "one"));
+    EXPECT_EQ(modeOf(path), 0666 & ~currentUmask()) << "a new file gets the usual mode";
+    for (mode_t mode : {0600, 0640, 0444, 0755}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(files::writeAtomic(path, "two"));
+        EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
+        EXPECT_EQ(files::read(path), "two");
+    }
+    EXPECT_EQ(files::list(dir), std::vector<std::string>{"state"}) << "no temporary file is left";
+}
+
+TEST(FilesWrite, WritesThroughASymbolicLink) {
+    const std::string dir = testenv::tempDir();
+    const std::string other = testenv::tempDir();
+    ASSERT_TRUE(files::writeAtomic(other + "/real", "old"));
+    ASSERT_EQ(::chmod((other + "/real").c_str(), 0600), 0);
+
+    struct Case {
+        std::string link, target;
+    };
+    const Case cases[] = {
+        {dir + "/absolute", other + "/real"},
+        {dir + "/relative", "../" + other.substr(other.rfind('/') + 1) + "/real"},
+        {dir + "/chain", "absolute"},  // a link to a link
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::symlink(c.target.c_str(), c.link.c_str()), 0) << c.link;
+        ASSERT_TRUE(files::writeAtomic(c.link, "via " + c.link)) << c.link;
+        EXPECT_TRUE(S_ISLNK(lstatOf(c.link).st_mode)) << c.link << " stays a link";
+        EXPECT_EQ(files::read(other + "/real"), "via " + c.link);
+        EXPECT_EQ(modeOf(other + "/real"), 0600u);
+    }
+    EXPECT_EQ(files::list(other), std::vector<std::string>{"real"});
+
+    // A link whose target does not exist yet: the target is made, the link stays.
+    ASSERT_EQ(::symlink("made", (dir + "/dangling").c_str()), 0);
+    ASSERT_TRUE(files::writeAtomic(dir + "/dangling", "new"));
+    EXPECT_TRUE(S_ISLNK(lstatOf(dir + "/dangling").st_mode));
+    EXPECT_EQ(files::read(dir + "/made"), "new");
+}
+
+TEST(FilesWrite, NeverReplacesWhatIsNoRegularFile) {
+    const std::string dir = testenv::tempDir();
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("fifo", (dir + "/to-fifo").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dir + "/to-null").c_str()), 0);
+    ASSERT_TRUE(files::createDirectories(dir + "/folder"));
+    for (const char* name : {"/fifo", "/to-fifo", "/to-null", "/folder"})
+        EXPECT_FALSE(files::writeAtomic(dir + name, "x")) << name;
+    EXPECT_TRUE(S_ISFIFO(lstatOf(dir + "/fifo").st_mode));
+    EXPECT_TRUE(S_ISLNK(lstatOf(dir + "/to-fifo").st_mode));
+    EXPECT_TRUE(S_ISLNK(lstatOf(dir + "/to-null").st_mode));
+    EXPECT_TRUE(files::isDirectory(dir + "/folder"));
+    auto names = files::list(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fifo", "folder", "to-fifo", "to-null"}));
+    // remove() takes away what the path names, a link itself or an empty folder.
+    EXPECT_TRUE(files::remove(dir + "/to-null"));
+    EXPECT_TRUE(files::remove(dir + "/folder/"));
+    EXPECT_FALSE(files::remove(dir + "/folder"));
+    EXPECT_TRUE(files::exists("/dev/null"));
+    // No folder: nothing is made.
+    EXPECT_FALSE(files::writeAtomic(dir + "/none/file", "x"));
+    EXPECT_FALSE(files::exists(dir + "/none"));
+}
+
+TEST(FilesWrite, LongPathsWork) {
+    const std::string base = testenv::tempDir();
+    // A file whose path is legal, but one temporary name longer is not.
+    {
+        const std::string name = "state.json";
+        const std::string folder = makeDeepFolder(base + "/a", PATH_MAX - 1 - 1 - name.size());
+        const std::string path = folder + "/" + name;
+        ASSERT_EQ(path.size(), size_t(PATH_MAX - 1));
+        ASSERT_TRUE(files::isDirectory(folder));
+        EXPECT_TRUE(files::writeAtomic(path, "near the limit"));
+        EXPECT_EQ(files::read(path), "near the limit");
+        EXPECT_TRUE(files::writeAtomic(path, "again"));
+        EXPECT_EQ(files::read(path), "again");
+        EXPECT_EQ(files::list(folder), std::vector<std::string>{name});
+    }
+    // A path longer than one system call takes, as a deep home folder gives.
+    {
+        const std::string folder = makeDeepFolder(base + "/b", PATH_MAX + 300);
+        const std::string path = folder + "/marker";
+        EXPECT_TRUE(files::writeAtomic(path, "deep"));
+        EXPECT_TRUE(files::exists(path));
+        EXPECT_EQ(files::read(path), "deep");
+        EXPECT_TRUE(files::remove(path));
+        EXPECT_FALSE(files::exists(path));
+        EXPECT_EQ(files::read(path), std::nullopt);
+    }
+    removeTree(base + "/a");
+    removeTree(base + "/b");
+}
