@@ -32,11 +32,7 @@ PopoverView::~PopoverView() = default;
 
 void PopoverView::refresh() { build(); }
 
-void PopoverView::closeNoticePanel() {
-    // Forget it first: closing may call back into the panel.
-    auto panel = std::move(noticePanel);
-    if (panel) panel->close();
-}
+void PopoverView::closeNoticePanel() { closeNoticeWindow(); }
 
 void PopoverView::build() {
     // 1. Nothing of the last build survives.
@@ -53,19 +49,32 @@ void PopoverView::build() {
     g.topY = H0 - 10 - 17;
 
     // 4. Top bar: notice, quit, restart-now, launch at login, reset, status line.
-    buildTopBar(g);
+    // (the switch shows the state as it is read again here)
+    buildTopBar(g, controller->state);
 
     // 5. Column cursors.
     g.leftY = g.midY = g.rightY = H0 - 52;
 
-    // 6. Contact block fonts and line heights. (added with the about box)
+    // 6. Contact block fonts and line heights.
+    fitContactFont(g);
+
     // 7. Alarm engine volume and banner from the state. (added with the alarm section)
-    // 8. Left column: alarm, display sleep, about box. (added with those sections)
-    // 9. Middle column: restart interval, time, next restart, icon colour.
-    //    (the icon colour row is added with the accent colour section)
+
+    // 8. Left column: alarm, display sleep (added with those sections), then
+    //    the about box below them.
+    buildAboutBox(g);
+
+    // 9. Middle column: restart interval, time, next restart, then the icon
+    //    colour row.
     buildIntervalTimeRows(g, state);
-    // 10. Below the middle column: the contact block, or the colour box while
-    //     colorWheelVisible. (added with the about box and the colour box)
+    buildColorRow(g, state);
+
+    // 10. Below the middle column: the colour box while it is open, else the
+    //     contact block.
+    if (colorWheelVisible)
+        buildColorBox(g, state);
+    else
+        buildContactBlock(*controller, g);
 
     // 11. The system monitor, one column wide in the middle column.
     placeSystemMonitor(*controller, g);
@@ -102,14 +111,21 @@ platform::Control::Action PopoverView::senderAction(void (PopoverView::*method)(
     };
 }
 
+double PopoverView::measureSystemMonitor(core::PopoverController& controller, BuildGeometry& g) {
+    // Laid out once per panel build: nothing it shows can change in between.
+    if (g.monitorH) return *g.monitorH;
+    auto monitor = controller.systemMonitor();
+    monitor->setFrame(Rect{g.colX(1), 0, g.colW, monitor->frame().height()});
+    monitor->build();
+    g.monitorH = monitor->frame().height();
+    return *g.monitorH;
+}
+
 void PopoverView::placeSystemMonitor(core::PopoverController& controller, BuildGeometry& g) {
     auto monitor = controller.systemMonitor();
-    double x = g.colX(1);
-    monitor->setFrame(Rect{x, 0, g.colW, monitor->frame().height()});
-    monitor->build();
-    double h = monitor->frame().height();
+    double h = measureSystemMonitor(controller, g);
     g.monY = std::min(g.leftY, g.midY - 18 - h);
-    monitor->setFrame(Rect{x, g.monY, monitor->frame().width(), h});
+    monitor->setFrame(Rect{g.colX(1), g.monY, monitor->frame().width(), h});
     addSubview(monitor);
 }
 

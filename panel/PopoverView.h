@@ -52,11 +52,20 @@ struct BuildGeometry {
     double rightY = 0;
     // Bottom edge of the system monitor; the countdown buttons sit on it.
     double monY = 0;
+    // The monitor's height once this build has laid it out at the column's
+    // width (it is not built twice for one panel build).
+    std::optional<double> monitorH;
+    // The contact block's bold font size and line heights, from the fit of
+    // the website's address to the column width; `reserve` sizes the about box.
+    double contactFontSize = 0;
+    double lineH = 0;
+    double blockH = 0;
+    double reserve = 0;
     // x of column i (0 left, 1 middle, 2 right).
     double colX(int i) const { return 16 + i * (colW + 14); }
 };
 
-class PopoverView : public core::PopoverPanelView {
+class PopoverView : public core::PopoverPanelView, public platform::WindowDelegate {
     struct Token {};
 
 public:
@@ -64,6 +73,13 @@ public:
     struct CDColor {
         static const platform::Color& go();      // no countdown active
         static const platform::Color& pause();   // a countdown runs or is paused
+    };
+    // The notice window: a borderless panel that can still take the keyboard
+    // (text selection, its close button).
+    class KeyablePanel : public platform::Panel {
+    public:
+        using platform::Panel::Panel;
+        bool canBecomeKey() const override { return true; }
     };
 
     // Panel width and the height every build starts from.
@@ -156,11 +172,20 @@ public:
                            platform::FontWeight weight = platform::FontWeight::Semibold,
                            const platform::Color& color = platform::Color::white());
 
-    // --- Top bar (TopBar.cpp) ---------------------------------------------
+    // --- Top bar and global commands (TopBar.cpp) ----------------------------
 
     // Writes topHint (the plan's status) and statLabel (the time left) from
     // the current state. Nothing before the first build.
     void updateHint();
+    // Closes the popover and ends the application (nothing without a controller).
+    void quitApp();
+    // After a warning: runs the check script with "--now".
+    void restartNow();
+    // Saves the switch's position and installs or removes the login agent.
+    void toggleLaunchAtLogin();
+    // After a warning: disable script, agents, alarm and banner folders, the
+    // alarm engine, the default state, rebuild, repaint, notification.
+    void globalReset();
 
     // --- Restart interval and time (IntervalTimeSection.cpp) ----------------
 
@@ -206,6 +231,52 @@ public:
     // The start day in large type, then the marquee.
     void syncDateUI();
 
+    // --- Accent colour (AccentColorSection.cpp) --------------------------------
+
+    // Opens or closes the colour box (the swatch's button).
+    void toggleColorWheel();
+    // Closes the colour box ("完成").
+    void collapseColorWheel();
+    // Rebuilds at the natural height and fits the popover to it.
+    void relayoutWithSizeChange();
+    // Saves `color` as the accent colour, repaints the status item and the
+    // swatch; rebuilds nothing.
+    void applyColorToIconOnly(const platform::Color& color);
+    // The brightness slider's action.
+    void colorBrightnessChanged(platform::Slider& slider);
+    // The colour text field's Return or end of editing: a colour text is
+    // applied as the wheel's pick would be; anything else beeps and the field
+    // shows the colour in effect again.
+    void colorHexEntered(platform::TextField& field);
+
+    // --- About box, contact block, notice window (AboutSection.cpp,
+    //     NoticeWindow.cpp) -----------------------------------------------------
+
+    // Shows the about text enlarged in a window centred on the popover.
+    void openNoticeWindow();
+    // Closes the notice window, if one is open.
+    void closeNoticeWindow();
+    // The notice window is closing (the panel is its delegate).
+    void windowWillClose(platform::Window& window) override;
+    // Opens the maker's website in the default browser.
+    void openWebsite();
+
+    // --- Build steps of the sections above (build() runs them in order) -------
+
+    // Step 4: notice, quit, restart-now, launch at login, reset, status line.
+    void buildTopBar(const BuildGeometry& g, const core::AppState& state);
+    // Step 6: the contact font and line heights.
+    void fitContactFont(BuildGeometry& g);
+    // Step 8, last section of the left column: the about box at g.leftY.
+    void buildAboutBox(BuildGeometry& g);
+    // Step 9, after the restart rows: the icon colour row at g.midY.
+    void buildColorRow(BuildGeometry& g, const core::AppState& state);
+    // Step 10 while colorWheelVisible: the colour box below the colour row.
+    void buildColorBox(BuildGeometry& g, const core::AppState& state);
+    // Step 10 otherwise: the contact block above the system monitor, when
+    // there is room for it.
+    void buildContactBlock(core::PopoverController& controller, BuildGeometry& g);
+
 private:
     // The owning controller; its absence is a programming error.
     core::PopoverController& controller() const;
@@ -214,7 +285,6 @@ private:
     platform::Control::Action senderAction(void (PopoverView::*method)(platform::Control&));
 
     // Build steps of the sections.
-    void buildTopBar(const BuildGeometry& g);
     void buildIntervalTimeRows(BuildGeometry& g, const core::AppState& state);
     void buildCountdownColumn(BuildGeometry& g, const core::AppState& state);
 
@@ -222,6 +292,9 @@ private:
     void applyCountdownChange(const std::string& title, const std::string& body);
     std::string countdownTargetDayDesc() const;
 
+    // Sets the system monitor's frame to the middle column's x and width,
+    // builds it and returns the height it took (once per panel build).
+    double measureSystemMonitor(core::PopoverController& controller, BuildGeometry& g);
     // Places the system monitor one column wide in the middle column, 18
     // points below the last middle-column row or lower, its bottom on the
     // left column's cursor at the lowest; sets g.monY.

@@ -276,6 +276,18 @@ bool copy(const std::string& from, const std::string& to) {
     return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
 }
 
+bool isSymbolicLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool removeAll(const std::string& path) {
+    std::error_code ec;
+    // remove_all looks at each entry without following links.
+    auto n = fs::remove_all(path, ec);
+    return !ec && n != static_cast<std::uintmax_t>(-1) && n > 0;
+}
+
 std::string homeDir() {
     if (const char* h = std::getenv("HOME"); h && *h) return h;
     if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;

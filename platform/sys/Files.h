@@ -41,6 +41,14 @@ bool createDirectories(const std::string& path);
 std::vector<std::string> list(const std::string& dir);
 bool copy(const std::string& from, const std::string& to);
 
+// Whether a symbolic link stands at `path` (the link itself, whatever it
+// points to, or whether it points anywhere).
+bool isSymbolicLink(const std::string& path);
+// Removes what stands at `path`: a file, a link (never what it points to) or a
+// folder with everything in it (links inside are removed, not followed).
+// True when something was removed.
+bool removeAll(const std::string& path);
+
 // The user's home folder ($HOME, else the password database).
 std::string homeDir();
 

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include <cstdlib>
+#include <memory>
 
 namespace platform {
 
@@ -313,9 +314,13 @@ void TextField::draw(DrawContext& ctx) {
         AttributedString(placeholder_, at).draw(ctx, b.insetBy(2, 0));
         return;
     }
-    // Labels draw from their top edge, 2 points in from the sides.
+    // Labels draw from their top edge, 2 points in from the sides; a wrapping
+    // label shows only the lines that fit it whole.
     AttributedString text = shownText();
-    text.draw(ctx, b.insetBy(2, 0));
+    if (maxLines_ == 0)
+        text.drawWholeLines(ctx, b.insetBy(2, 0));
+    else
+        text.draw(ctx, b.insetBy(2, 0));
 }
 
 // ===========================================================================
@@ -326,6 +331,7 @@ TextView::TextView(const Rect& frame) : View(frame) {
     edit_ = new QTextEdit();
     edit_->setReadOnly(true);
     edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    edit_->setCursorWidth(0);   // read-only: no insertion point
     edit_->setFrameStyle(0);
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -337,12 +343,21 @@ TextView::TextView(const Rect& frame) : View(frame) {
 
 TextView::~TextView() = default;
 
+double TextView::heightForWidth(double width) const {
+    // Laid out apart from the view, whose own layout follows its widget.
+    std::unique_ptr<QTextDocument> copy(edit_->document()->clone());
+    copy->setDocumentMargin(edit_->document()->documentMargin());
+    copy->setTextWidth(std::max(0.0, width));
+    return copy->size().height();
+}
+
 void TextView::setText(const AttributedString& text) {
     text_ = text;
     QTextDocument* doc = edit_->document();
     doc->clear();
     QTextCursor cur(doc);
     bool firstBlock = true;
+    bool blockStyled = false;
     for (const auto& run : text.runs()) {
         QTextCharFormat cf;
         cf.setFont(toQFont(run.attributes.font));
@@ -357,11 +372,19 @@ void TextView::setText(const AttributedString& text) {
             bf.setLineHeight(ps.lineSpacing, QTextBlockFormat::LineDistanceHeight);  // our points are pixels
             bf.setBottomMargin(ps.paragraphSpacing);
         }
+        // A paragraph takes the style of its first run that has one (a
+        // newline run without a style does not decide the next paragraph's).
         QString s = QString::fromStdString(run.text);
         const QStringList parts = s.split(u'\n');
         for (int i = 0; i < parts.size(); ++i) {
-            if (i > 0) cur.insertBlock(bf, cf);
-            else if (firstBlock) cur.setBlockFormat(bf);
+            if (i > 0) {
+                cur.insertBlock(bf, cf);
+                blockStyled = false;
+            }
+            if ((firstBlock || !blockStyled) && run.attributes.paragraphStyle) {
+                cur.setBlockFormat(bf);
+                blockStyled = true;
+            }
             firstBlock = false;
             if (!parts[i].isEmpty()) cur.insertText(parts[i], cf);
         }

@@ -117,6 +117,9 @@ public:
     void setText(const AttributedString& text);
     const AttributedString& text() const { return text_; }
     std::string string() const { return text_.string(); }
+    // The height the view lays its text out in at `width` (what it needs to
+    // show all of it without cutting).
+    double heightForWidth(double width) const;
     bool isEditable() const { return false; }
     bool isSelectable() const { return true; }
     // Platform access.

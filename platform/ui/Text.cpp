@@ -8,7 +8,9 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace platform {
@@ -231,10 +233,16 @@ void positionLines(TextLayout& tl, double boxWidth) {
     }
 }
 
-void paintLayout(QPainter& qp, const TextLayout& tl) {
+// The first line whose bottom lies below `maxBottom` (top-down) ends the
+// drawing, unless it is the very first line.
+void paintLayout(QPainter& qp, const TextLayout& tl,
+                 double maxBottom = std::numeric_limits<double>::infinity()) {
+    bool first = true;
     for (auto& p : tl.paragraphs) {
         for (int li = 0; li < p.layout->lineCount(); ++li) {
             QTextLine line = p.layout->lineAt(li);
+            if (!first && line.y() + line.height() > maxBottom + 0.01) return;
+            first = false;
             const int ls = line.textStart(), le = ls + line.textLength();
             for (auto& s : p.spans) {
                 const int a = std::max(ls, s.start), b = std::min(le, s.start + s.length);
@@ -302,7 +310,9 @@ void AttributedString::draw(DrawContext& ctx, Point p) const {
     });
 }
 
-void AttributedString::draw(DrawContext& ctx, const Rect& r) const {
+void AttributedString::draw(DrawContext& ctx, const Rect& r) const { drawInRect(ctx, r, false); }
+
+void AttributedString::drawInRect(DrawContext& ctx, const Rect& r, bool wholeLinesOnly) const {
     if (isEmpty() || r.isEmpty()) return;
     TextLayout tl = layoutText(runs_, r.width(), true);
     positionLines(tl, r.width());
@@ -311,9 +321,11 @@ void AttributedString::draw(DrawContext& ctx, const Rect& r) const {
         qp.translate(r.minX(), r.maxY());
         qp.scale(1, -1);
         qp.setClipRect(QRectF(0, 0, r.width(), r.height()), Qt::IntersectClip);
-        paintLayout(qp, tl);
+        paintLayout(qp, tl, wholeLinesOnly ? r.height() : std::numeric_limits<double>::infinity());
         qp.restore();
     });
 }
+
+void AttributedString::drawWholeLines(DrawContext& ctx, const Rect& r) const { drawInRect(ctx, r, true); }
 
 }  // namespace platform

@@ -91,8 +91,12 @@ public:
     // Draws the text wrapped to r's width from r's TOP edge, aligned per its
     // paragraph styles and clipped to r.
     void draw(DrawContext& ctx, const Rect& r) const;
+    // As draw(ctx, r), but the text stops before the first line that does not
+    // fit wholly inside r (as a wrapping label shows a text too long for it).
+    void drawWholeLines(DrawContext& ctx, const Rect& r) const;
 
 private:
+    void drawInRect(DrawContext& ctx, const Rect& r, bool wholeLinesOnly) const;
     std::vector<TextRun> runs_;
 };
 

@@ -35,13 +35,13 @@ public:
 };
 
 // Build coordinates of the panel (H0 = 1000 tall): the top of its content
-// is the top bar's status line, 10 above the bar's centre line at H0 - 27;
-// the monitor hangs 18 below the middle column's last row (the next-restart
-// line, after which the column's cursor stands at H0 - 222).
-inline constexpr double PANEL_CONTENT_TOP = 1000 - 27 + 10;
-inline constexpr double MONITOR_TOP = 1000 - 222 - 18;
+// is the top bar's buttons, 14 above the bar's centre line at H0 - 27; the
+// monitor hangs 18 below the middle column's last row (the icon colour row,
+// after which the column's cursor stands at H0 - 222 - 20).
+inline constexpr double PANEL_CONTENT_TOP = 1000 - 27 + 14;
+inline constexpr double MONITOR_TOP = 1000 - 222 - 20 - 18;
 // The panel's natural height around a monitor `h` tall: content from the
-// status line down to the monitor's bottom edge, 12 above and 14 below.
+// top bar down to the monitor's bottom edge, 12 above and 14 below.
 inline double naturalPanelHeight(double h) { return PANEL_CONTENT_TOP - (MONITOR_TOP - h) + 12 + 14; }
 
 // The real panel with the fake monitor (installRealViews: the real monitor too).

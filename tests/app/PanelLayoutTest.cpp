@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using apptest::FakeMonitor;
 using panel::BuildGeometry;
 using panel::PopoverView;
@@ -31,6 +33,13 @@ protected:
 const double COL_W = (820.0 - 60) / 3;
 const double NATURAL = apptest::naturalPanelHeight(FakeMonitor::FAKE_MONITOR_HEIGHT);
 
+// The highest top edge among the panel's subviews.
+double topOfContent(const platform::View& panel) {
+    double top = -1e18;
+    for (const auto& v : panel.subviews()) top = std::max(top, v->frame().maxY());
+    return top;
+}
+
 bool hasSubview(const platform::View& parent, const platform::View* child) {
     for (const auto& v : parent.subviews())
         if (v.get() == child) return true;
@@ -56,12 +65,12 @@ TEST_F(PanelLayout, FirstBuildPlacesTheMonitorInTheMiddleColumnWithMarginsAround
     EXPECT_TRUE(hasSubview(*p, monitor().get()));
 
     EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, NATURAL})) << p->frame().height();
-    // The monitor is the lowest: bottom margin 14. The status line is the
-    // highest: top margin 12.
+    // The monitor is the lowest: bottom margin 14. The top bar's buttons are
+    // the highest: top margin 12.
     EXPECT_TRUE(nearlyEqual(monitor()->frame(), Rect{283 + 1.0 / 3, 14, COL_W, FakeMonitor::FAKE_MONITOR_HEIGHT}))
         << monitor()->frame().y();
-    ASSERT_TRUE(p->topHint);
-    EXPECT_TRUE(nearlyEqual(p->topHint->frame().maxY(), NATURAL - 12));
+    ASSERT_TRUE(p->launchAtLoginSwitch);
+    EXPECT_TRUE(nearlyEqual(topOfContent(*p), NATURAL - 12));
 }
 
 TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
@@ -80,7 +89,7 @@ TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
         p->lockedHeight = c.locked;
         p->refresh();
         EXPECT_TRUE(nearlyEqual(p->frame().height(), c.height)) << p->frame().height();
-        EXPECT_TRUE(nearlyEqual(p->topHint->frame().maxY(), c.height - 12));
+        EXPECT_TRUE(nearlyEqual(topOfContent(*p), c.height - 12));
         EXPECT_TRUE(nearlyEqual(monitor()->frame().maxY(), c.height - 12 - (apptest::PANEL_CONTENT_TOP - apptest::MONITOR_TOP)));
         EXPECT_TRUE(hasSubview(*p, monitor().get()));
     }
