@@ -1,0 +1,18 @@
+#pragma once
+// WheelColorWell: a colour well that opens the shared colour panel on its
+// colour wheel, without an opacity control. The banner editor's four wells
+// (background, text, outline, sub line) are of this kind. Nothing restores
+// the panel's settings afterwards. Main thread only.
+
+#include "platform/ui/ColorWell.h"
+
+namespace alarms {
+
+class WheelColorWell : public platform::ColorWell {
+public:
+    using platform::ColorWell::ColorWell;
+    // Wheel and no opacity, then the well's own activation, then the wheel again.
+    void activate(bool exclusive) override;
+};
+
+}  // namespace alarms
