@@ -58,8 +58,14 @@ void PopoverView::build() {
     g.leftY = g.midY = g.rightY = H0 - 52;
 
     // 6. Contact block fonts and line heights. (added with the about box)
-    // 7. Alarm engine volume and banner from the state. (added with the alarm section)
-    // 8. Left column: alarm, display sleep, about box. (added with those sections)
+    // 7. Alarm engine volume and banner from the state.
+    loadAlarmEngineSettings(controller->state);
+
+    // 8. Left column: alarm, display sleep, about box.
+    buildAlarmSection(*controller, g);
+    buildDisplaySleepSection(*controller, g);
+    //    (the about box: added with that section)
+
     // 9. Middle column: restart interval, time, next restart, icon colour.
     //    (added with the interval/time and accent colour sections)
     // 10. Below the middle column: the contact block, or the colour box while

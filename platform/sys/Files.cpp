@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,11 @@ bool isDirectory(const std::string& path) {
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool entryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool writeAtomic(const std::string& path, const std::string& data) {
@@ -88,6 +94,42 @@ std::vector<std::string> list(const std::string& dir) {
 bool copy(const std::string& from, const std::string& to) {
     std::error_code ec;
     return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+namespace {
+
+// Moves `from` to `to` unless something is there already.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    // A file system without that flag: a hard link never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool copyToNewFile(const std::string& from, const std::string& to) {
+    if (!isRegularFile(from)) return false;
+    const fs::path target(to);
+    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".partXXXXXX")).string();
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    std::error_code ec;
+    bool ok = fs::copy_file(from, tmpl, fs::copy_options::overwrite_existing, ec) && !ec;
+    if (ok) {
+        // The data on disk before the name appears.
+        int out = ::open(tmpl.c_str(), O_RDONLY | O_CLOEXEC);
+        if (out >= 0) {
+            ::fsync(out);
+            ::close(out);
+        }
+        ok = renameNoReplace(tmpl, to);
+    }
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok;
 }
 
 std::string homeDir() {

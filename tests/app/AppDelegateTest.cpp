@@ -277,7 +277,8 @@ TEST_F(Delegate, ClickOpensThenClosesAndTheClosingClickNeverReopens) {
     EXPECT_EQ(title(), "12天");   // the title stays while open
     EXPECT_FALSE(panel().colorWheelVisible);
     // Rebuilt at its natural height, then locked at what is shown.
-    double natural = FakeMonitor::FAKE_MONITOR_HEIGHT + 26;
+    double natural = apptest::extentOf(panel()).height() + 26;
+    EXPECT_LT(natural, 5000);
     EXPECT_DOUBLE_EQ(panel().frame().height(), natural);
     ASSERT_TRUE(panel().lockedHeight);
     EXPECT_DOUBLE_EQ(*panel().lockedHeight, natural);

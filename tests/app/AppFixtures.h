@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,21 @@ void dispose(std::shared_ptr<app::AppDelegate>& delegate);
 
 // The work folder exists (the application never creates it).
 inline void makeWorkDir() { ASSERT_TRUE(platform::files::createDirectories(core::WORK_DIR())); }
+
+// Where a panel's content lies: the lowest frame bottom and the highest frame
+// top of its subviews (hidden ones included, as the layout pass counts them).
+struct Extent {
+    double bottom = 0, top = 0;
+    double height() const { return top - bottom; }
+};
+inline Extent extentOf(const platform::View& v) {
+    Extent e{1e18, -1e18};
+    for (const auto& s : v.subviews()) {
+        e.bottom = std::min(e.bottom, s->frame().minY());
+        e.top = std::max(e.top, s->frame().maxY());
+    }
+    return e;
+}
 
 inline std::string readFile(const std::string& path) {
     return platform::files::read(path).value_or("<none>");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using apptest::FakeMonitor;
 using panel::BuildGeometry;
 using panel::PopoverView;
@@ -29,7 +31,8 @@ protected:
 };
 
 const double COL_W = (820.0 - 60) / 3;
-const double NATURAL = FakeMonitor::FAKE_MONITOR_HEIGHT + 12 + 14;
+// Above the content 12 points, below it 14.
+const double MARGINS = 12 + 14;
 
 }  // namespace
 
@@ -47,42 +50,51 @@ TEST_F(PanelLayout, FirstBuildPlacesTheMonitorInTheMiddleColumnWithMarginsAround
     ASSERT_TRUE(p);
     // The monitor was built once at creation and once by the panel's build.
     EXPECT_EQ(monitor()->builds, 2);
-    ASSERT_EQ(p->subviews().size(), 1u);
-    EXPECT_EQ(p->subviews()[0].get(), monitor().get());
+    const auto& views = p->subviews();
+    EXPECT_EQ(std::count(views.begin(), views.end(), monitor()), 1);
 
-    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, NATURAL}));
-    // Top margin 12, bottom margin 14.
+    // The content ends 12 points below the top and starts 14 above the bottom.
+    const apptest::Extent e = apptest::extentOf(*p);
+    EXPECT_TRUE(nearlyEqual(e.bottom, 14)) << e.bottom;
+    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, e.height() + MARGINS}));
+    // The left column reaches lower than the monitor would hang below the
+    // middle column, so the monitor's bottom is the content's bottom.
     EXPECT_TRUE(nearlyEqual(monitor()->frame(), Rect{283 + 1.0 / 3, 14, COL_W, FakeMonitor::FAKE_MONITOR_HEIGHT}))
         << monitor()->frame().y();
 }
 
 TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
+    auto p = panel();
+    const double natural = p->frame().height();
+    const size_t count = p->subviews().size();
     struct Case {
         std::optional<double> locked;
         double height;
     };
     const Case cases[] = {
-        {std::nullopt, NATURAL},
-        {NATURAL + 200, NATURAL + 200},   // extra room lies below the content
-        {NATURAL - 50, NATURAL},          // the natural height wins
-        {NATURAL, NATURAL},
+        {std::nullopt, natural},
+        {natural + 200, natural + 200},   // extra room lies below the content
+        {natural - 50, natural},          // the natural height wins
+        {natural, natural},
     };
-    auto p = panel();
     for (const auto& c : cases) {
         p->lockedHeight = c.locked;
         p->refresh();
         EXPECT_TRUE(nearlyEqual(p->frame().height(), c.height)) << p->frame().height();
-        EXPECT_TRUE(nearlyEqual(monitor()->frame().maxY(), c.height - 12));
-        EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), c.height - 12 - FakeMonitor::FAKE_MONITOR_HEIGHT));
-        EXPECT_EQ(p->subviews().size(), 1u);
+        const apptest::Extent e = apptest::extentOf(*p);
+        EXPECT_TRUE(nearlyEqual(e.top, c.height - 12));
+        EXPECT_TRUE(nearlyEqual(e.bottom, c.height - natural + 14));
+        EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), e.bottom));
+        EXPECT_EQ(p->subviews().size(), count);   // nothing of the last build is left over
     }
 }
 
 TEST_F(PanelLayout, HiddenSubviewsCountInTheLayoutPass) {
     auto p = panel();
+    const double natural = p->frame().height();
     monitor()->setHidden(true);
     p->refresh();
-    EXPECT_TRUE(nearlyEqual(p->frame().height(), NATURAL));
+    EXPECT_TRUE(nearlyEqual(p->frame().height(), natural));
     EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), 14));
 }
 
