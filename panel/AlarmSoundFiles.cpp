@@ -41,9 +41,9 @@ std::string freeSoundName(const std::string& dir, const std::string& fileName) {
     }
     const std::string base = AlarmManager::soundKey(fileName);
     const std::string ext = base.size() < fileName.size() ? fileName.substr(base.size()) : std::string();  // ".mp3"
+    // The listing holds every entry, links that lead nowhere included.
     auto taken = [&](const std::string& candidate) {
-        return names.count(candidate) || keys.count(AlarmManager::soundKey(candidate)) ||
-               platform::files::entryExists(dir + "/" + candidate);
+        return names.count(candidate) || keys.count(AlarmManager::soundKey(candidate));
     };
     std::string candidate = fileName;
     for (long n = 1; taken(candidate); ++n) candidate = base + " (" + std::to_string(n) + ")" + ext;

@@ -12,9 +12,6 @@ bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 // A regular file, or a symbolic link to one (not a folder, FIFO, device, ...).
 bool isRegularFile(const std::string& path);
-// Anything at all at the path, without following a final symbolic link: a
-// dangling link counts.
-bool entryExists(const std::string& path);
 // Writes to a temporary file in the same folder, then renames it over `path`,
 // so a reader never sees half a file. Does not create the folder.
 bool writeAtomic(const std::string& path, const std::string& data);
