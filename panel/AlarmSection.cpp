@@ -343,30 +343,23 @@ void PopoverView::buildAlarmSection(core::PopoverController& controller, BuildGe
 
     // Start, pause/resume, stop: together exactly the column's width.
     const double b = (w - 12) / 3;
-    auto start = Button::make(Rect{x0, y - 28, b, 28}, "", [weak] {
-        if (auto self = weak.lock()) self->alarmStart();
-    });
-    start->setBezelStyle(platform::BezelStyle::Rounded);
-    start->setBezelColor(color(SystemColor::ControlAccent));
-    setWhiteTitle(*start, START_TITLE, 11);
-    addSubview(start);
-    alarmStartBtn = start;
-
-    auto pause = Button::make(Rect{x0 + b + 6, y - 28, b, 28}, PAUSE_TITLE, [weak] {
-        if (auto self = weak.lock()) self->alarmPause();
-    });
-    pause->setBezelStyle(platform::BezelStyle::Rounded);
-    pause->setFont(Font::system(11));
-    addSubview(pause);
-    alarmPauseBtn = pause;
-
-    auto stop = Button::make(Rect{x0 + 2 * (b + 6), y - 28, b, 28}, "", [weak] {
-        if (auto self = weak.lock()) self->alarmStop();
-    });
-    stop->setBezelStyle(platform::BezelStyle::Rounded);
+    auto rowButton = [&](double x, std::function<void(PopoverView&)> action) {
+        auto button = Button::make(Rect{x, y - 28, b, 28}, "", [weak, action] {
+            if (auto self = weak.lock()) action(*self);
+        });
+        button->setBezelStyle(platform::BezelStyle::Rounded);
+        addSubview(button);
+        return button;
+    };
+    alarmStartBtn = rowButton(x0, [](PopoverView& p) { p.alarmStart(); });
+    alarmStartBtn->setBezelColor(color(SystemColor::ControlAccent));
+    setWhiteTitle(*alarmStartBtn, START_TITLE, 11);
+    alarmPauseBtn = rowButton(x0 + b + 6, [](PopoverView& p) { p.alarmPause(); });
+    alarmPauseBtn->setTitle(PAUSE_TITLE);
+    alarmPauseBtn->setFont(Font::system(11));
+    auto stop = rowButton(x0 + 2 * (b + 6), [](PopoverView& p) { p.alarmStop(); });
     stop->setBezelColor(color(SystemColor::Red));
     setWhiteTitle(*stop, STOP_TITLE, 11);
-    addSubview(stop);
     alarmStopBtn = stop;
     y -= 28;
 

@@ -4,6 +4,7 @@
 
 #include "panel/PopoverView.h"
 
+#include "core/Fatal.h"
 #include "monitor/DisplaySleep.h"
 #include "platform/sys/Strings.h"
 #include "platform/ui/SystemColors.h"
@@ -62,6 +63,29 @@ void selectPreset(platform::PopUpButton& popup, int64_t stored) {
 }
 
 std::string customText(int64_t stored) { return stored < 0 ? std::string() : std::to_string(stored); }
+
+// Sets the machine's display sleep to `minutes` with administrator rights.
+// Success: `stored` becomes the saved minutes, the user is told with
+// `okTitle` / `okBody` and the controls show the new state. Failure: the user
+// is told with `failTitle` and the system's message; nothing is saved. The
+// result arrives before this returns; the panel is held weakly all the same.
+void applyDisplaySleepChange(std::weak_ptr<PopoverView> weak, int64_t minutes, int64_t stored,
+                             const std::string& failTitle, const std::string& okTitle, const std::string& okBody) {
+    monitor::applyDisplaySleep(minutes, [=](bool ok, const std::string& message) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto controller = self->appDel.lock();
+        if (!controller) core::fatal("PopoverView", "display sleep without a controller");
+        if (!ok) {
+            controller->notify(failTitle, message);
+            return;
+        }
+        controller->state.displaySleepMinutes = stored;
+        controller->state.save();
+        controller->notify(okTitle, okBody);
+        self->syncDisplaySleepUI();
+    });
+}
 
 }  // namespace
 
@@ -153,20 +177,8 @@ void PopoverView::displaySleepApply() {
     // The machine's own value, once, before the first change (in memory
     // until the next save; it stays absent when it cannot be read).
     if (!controller.state.displaySleepOriginal) controller.state.displaySleepOriginal = monitor::readSystemDisplaySleep();
-    auto weak = weakPanel();
-    monitor::applyDisplaySleep(m, [weak, m](bool ok, const std::string& message) {
-        auto self = weak.lock();
-        if (!self) return;
-        core::PopoverController& c = self->requireController("display sleep without a controller");
-        if (!ok) {
-            c.notify("⚠️ 设置失败", message);
-            return;
-        }
-        c.state.displaySleepMinutes = m;
-        c.state.save();
-        c.notify("✅ 显示器休眠已设置", "系统将在闲置 " + monitor::displaySleepDesc(m) + " 后关闭显示器");
-        self->syncDisplaySleepUI();
-    });
+    applyDisplaySleepChange(weakPanel(), m, m, "⚠️ 设置失败", "✅ 显示器休眠已设置",
+                            "系统将在闲置 " + monitor::displaySleepDesc(m) + " 后关闭显示器");
 }
 
 void PopoverView::displaySleepRestore() {
@@ -178,20 +190,8 @@ void PopoverView::displaySleepRestore() {
     // The machine never reports a negative value: a stored one is limited to
     // what the panel itself could apply.
     const int64_t original = std::max<int64_t>(0, *controller.state.displaySleepOriginal);
-    auto weak = weakPanel();
-    monitor::applyDisplaySleep(original, [weak, original](bool ok, const std::string& message) {
-        auto self = weak.lock();
-        if (!self) return;
-        core::PopoverController& c = self->requireController("display sleep without a controller");
-        if (!ok) {
-            c.notify("⚠️ 恢复失败", message);
-            return;
-        }
-        c.state.displaySleepMinutes = FOLLOW_SYSTEM;
-        c.state.save();
-        c.notify("✅ 已恢复系统默认", "显示器休眠恢复为 " + monitor::displaySleepDesc(original));
-        self->syncDisplaySleepUI();
-    });
+    applyDisplaySleepChange(weakPanel(), original, FOLLOW_SYSTEM, "⚠️ 恢复失败", "✅ 已恢复系统默认",
+                            "显示器休眠恢复为 " + monitor::displaySleepDesc(original));
 }
 
 void PopoverView::syncDisplaySleepUI() {
