@@ -8,7 +8,6 @@
 #include "alarm/AlarmManager.h"
 #include "core/Paths.h"
 #include "platform/sys/Files.h"
-#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
 
@@ -122,20 +121,10 @@ void PopoverView::alarmDeleteSound() {
         return;
     }
 
-    // The file may be the only copy left (the source may be gone): ask first.
-    platform::Alert confirm;
-    confirm.alertStyle = platform::AlertStyle::Warning;
-    confirm.messageText = "删除铃声「" + key + "」？";
-    confirm.informativeText = "将从 APP 数据目录中删除这个铃声文件，删除后无法恢复。";
-    confirm.addButton("删除");
-    confirm.addButton("取消");
-    auto keep = sharedFromThis();
-    if (confirm.runModal() != platform::ALERT_FIRST_BUTTON_RETURN) return;
-
+    // Deleted at once, without asking, as the button's tooltip promises.
     core::PopoverController& controller = requireController("deleting a sound without a controller");
     AlarmManager& alarm = engine();
-    auto it = alarm.customSounds.find(key);  // looked up again: the list may have been refilled meanwhile
-    if (it == alarm.customSounds.end()) return;
+    auto it = alarm.customSounds.find(key);
     platform::files::remove(it->second);  // a failure leaves the file listed after the refill
     alarm.customSounds.erase(it);
     alarm.selectedURL.reset();

@@ -320,7 +320,7 @@ public:
     void updateDeleteBtnState();
     // The file dialog (modeless); the chosen file is imported.
     void alarmChooseFile();
-    // Deletes the chosen imported sound, after the user confirmed it.
+    // Deletes the chosen imported sound (a system sound only beeps).
     void alarmDeleteSound();
 
     // --- Display sleep (DisplaySleepSection.cpp) -------------------------------

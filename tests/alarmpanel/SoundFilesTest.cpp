@@ -173,7 +173,6 @@ TEST_F(SoundFiles, ASoundNamedLikeASystemSoundTakesItsPlaceUntilDeleted) {
     EXPECT_EQ(engine().selectedURL, core::ALARM_DIR() + "/Glass.mp3");
     EXPECT_EQ(sounds->plays.back().path, core::ALARM_DIR() + "/Glass.mp3");
 
-    alerts->answers.push_back(platform::ALERT_FIRST_BUTTON_RETURN);
     clickCentre(*panel->alarmDeleteBtn);
     EXPECT_EQ(list(), "Basso Glass Ping");
     EXPECT_EQ(panel->alarmSoundPopup->titleOfSelectedItem(), "Glass");
@@ -182,7 +181,7 @@ TEST_F(SoundFiles, ASoundNamedLikeASystemSoundTakesItsPlaceUntilDeleted) {
     EXPECT_EQ(sounds->plays.back().path, systemSounds + "/Glass.aiff");
 }
 
-TEST_F(SoundFiles, DeletingAsksFirstAndTheAnswerDecides) {
+TEST_F(SoundFiles, DeletingRemovesTheChosenImportedSoundAtOnce) {
     const std::string dir = core::ALARM_DIR();
     writeFile(dir + "/alpha.mp3");
     writeFile(dir + "/beta.wav");
@@ -190,24 +189,11 @@ TEST_F(SoundFiles, DeletingAsksFirstAndTheAnswerDecides) {
     open();
     EXPECT_EQ(list(), "Basso Glass Ping | alpha beta");
     EXPECT_TRUE(panel->alarmDeleteBtn->isEnabled());
-
-    // Cancelled: nothing changes.
-    alerts->answers.push_back(platform::ALERT_SECOND_BUTTON_RETURN);
-    clickCentre(*panel->alarmDeleteBtn);
-    ASSERT_EQ(alerts->shown.size(), 1u);
-    EXPECT_EQ(alerts->shown[0].style, platform::AlertStyle::Warning);
-    EXPECT_EQ(alerts->shown[0].message, "删除铃声「beta」？");
-    EXPECT_EQ(alerts->shown[0].informative, "将从 APP 数据目录中删除这个铃声文件，删除后无法恢复。");
-    EXPECT_EQ(alerts->shown[0].buttons, (std::vector<std::string>{"删除", "取消"}));
-    EXPECT_TRUE(platform::files::exists(dir + "/beta.wav"));
-    EXPECT_EQ(saved().alarmSound, "beta");
     EXPECT_EQ(engine().selectedURL, dir + "/beta.wav");
-    EXPECT_EQ(list(), "Basso Glass Ping | alpha beta");
-    EXPECT_TRUE(sounds->plays.empty());
 
-    // Confirmed: the file goes, Glass is chosen, saved and previewed.
-    alerts->answers.push_back(platform::ALERT_FIRST_BUTTON_RETURN);
+    // No question asked: the file goes, Glass is chosen, saved and previewed.
     clickCentre(*panel->alarmDeleteBtn);
+    EXPECT_TRUE(alerts->shown.empty());
     EXPECT_FALSE(platform::files::exists(dir + "/beta.wav"));
     EXPECT_TRUE(platform::files::exists(dir + "/alpha.mp3"));
     EXPECT_EQ(list(), "Basso Glass Ping | alpha");
@@ -224,7 +210,6 @@ TEST_F(SoundFiles, DeletingAsksFirstAndTheAnswerDecides) {
     panel->alarmSoundPopup->userSelect(4);
     EXPECT_EQ(panel->alarmSoundPopup->titleOfSelectedItem(), "alpha");
     EXPECT_TRUE(panel->alarmDeleteBtn->isEnabled());
-    alerts->answers.push_back(platform::ALERT_FIRST_BUTTON_RETURN);
     clickCentre(*panel->alarmDeleteBtn);
     EXPECT_EQ(list(), "Basso Glass Ping");
     EXPECT_TRUE(folder().empty());
