@@ -210,6 +210,9 @@ public:
     // Rebuilds customSounds from ALARM_DIR (regular files with a sound
     // extension, keyed by the name without extension; the last listed wins).
     void reloadCustomSounds();
+    // The key a file of ALARM_DIR goes by in customSounds: its name without
+    // the extension (the part from the last dot on).
+    static std::string soundKey(const std::string& fileName);
     // A preview of the current choice at the current volume, played again
     // from its start 1.4 s later; the system beep when no sound can be made.
     void playSound();

@@ -64,9 +64,11 @@ void AlarmManager::reloadCustomSounds() {
         // Only regular files (or links to them): a folder, FIFO or device
         // named like a sound is no sound, and opening one could block.
         if (!platform::files::isRegularFile(path)) continue;
-        customSounds[withoutExtension(entry)] = path;  // a later entry with the same key wins
+        customSounds[soundKey(entry)] = path;  // a later entry with the same key wins
     }
 }
+
+std::string AlarmManager::soundKey(const std::string& fileName) { return withoutExtension(fileName); }
 
 std::shared_ptr<platform::Sound> AlarmManager::currentSound() const {
     if (selectedURL) return platform::Sound::fromFile(*selectedURL);

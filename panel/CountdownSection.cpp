@@ -62,6 +62,10 @@ double PopoverView::startOfMonth(double date) { return MonthCalendarView::startO
 
 // --- Build ------------------------------------------------------------------
 
+double PopoverView::calendarFillHeight(double calendarTop, double buttonsY) {
+    return std::max(MIN_CALENDAR_H, calendarTop - (buttonsY + BUTTON_H + CALENDAR_GAP));
+}
+
 void PopoverView::buildCountdownColumn(BuildGeometry& g, const core::AppState& state) {
     const double x = g.colX(2), w = g.colW;
 
@@ -93,7 +97,7 @@ void PopoverView::buildCountdownColumn(BuildGeometry& g, const core::AppState& s
     if (d) displayMonth = startOfMonth(*d);
 
     // 8. Down to just above the buttons, never less than MIN_CALENDAR_H.
-    const double fillH = std::max(MIN_CALENDAR_H, g.rightY - (g.monY + BUTTON_H + CALENDAR_GAP));
+    const double fillH = calendarFillHeight(g.rightY, g.monY);
 
     // 9. No superview yet: these assignments rebuild nothing.
     auto calendar = std::make_shared<MonthCalendarView>(Rect{x, 0, w, fillH});

@@ -58,10 +58,12 @@ void PopoverView::build() {
     // 6. Contact block fonts and line heights.
     fitContactFont(g);
 
-    // 7. Alarm engine volume and banner from the state. (added with the alarm section)
+    // 7. Alarm engine volume and banner from the state.
+    loadAlarmEngineSettings(controller->state);
 
-    // 8. Left column: alarm, display sleep (added with those sections), then
-    //    the about box below them.
+    // 8. Left column: alarm, display sleep, then the about box below them.
+    buildAlarmSection(*controller, g);
+    buildDisplaySleepSection(*controller, g);
     buildAboutBox(g);
 
     // 9. Middle column: restart interval, time, next restart, then the icon

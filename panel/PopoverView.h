@@ -11,6 +11,7 @@
 // Created once by the controller (PopoverView::create) and kept for the life
 // of the application; it holds the controller weakly. Main thread only.
 
+#include "core/AppState.h"
 #include "core/ControllerViews.h"
 #include "core/PopoverController.h"
 #include "platform/ui/Color.h"
@@ -230,6 +231,9 @@ public:
     // Start of the day the marquee runs to: the picked day, else the next
     // restart, else the stored start day.
     std::optional<double> countdownTargetDay() const;
+    // Height of the calendar hanging from `calendarTop` down to 10 points
+    // above the countdown buttons at `buttonsY`, never less than 160.
+    static double calendarFillHeight(double calendarTop, double buttonsY);
     // Hands the countdown to the calendar's marquee.
     void syncMarquee();
     // The start day in large type, then the marquee.
@@ -281,6 +285,56 @@ public:
     // there is room for it.
     void buildContactBlock(core::PopoverController& controller, BuildGeometry& g);
 
+    // --- Alarm section (AlarmSection.cpp) ----------------------------------
+
+    // Seconds of a typed duration: "H:M" (hours and minutes), else minutes,
+    // with "分钟" or "分" allowed. 0 for an empty or unreadable text, a
+    // negative or non-finite result, and one above MAX_ALARM_SECONDS.
+    static double parseAlarmDuration(const std::string& text);
+    static constexpr double MAX_ALARM_SECONDS = 1e9;
+    // Minutes as a whole number when within 0.01 of one, else with one decimal.
+    static std::string fmtMinutes(double minutes);
+    // Start (button and Return in the minutes field), pause/resume, stop.
+    void alarmStart();
+    void alarmPause();
+    void alarmStop();
+    // The sound pop-up's choice: given to the engine, saved, previewed.
+    void alarmSoundChanged(platform::PopUpButton& popup);
+    // Opens the banner editor.
+    void chooseAlarmBackground();
+    // The volume slider, released: given to the engine, saved, previewed.
+    void alarmVolumeChanged(platform::Slider& slider);
+    // "静音", or the volume as a whole percentage.
+    static std::string volPctText(float volume);
+    // The speaker symbol's name for a volume, and the icon showing it.
+    static std::string volumeSymbolName(float volume);
+    void updateVolumeIcon(float volume);
+    // The message field's text, trimmed, to the state and the engine.
+    void alarmMessageChanged();
+    // End of editing of a text field: only the message field's counts.
+    void controlTextDidEndEditing(platform::TextField& field);
+    // Shows the engine's state (its onUpdate forwards here).
+    void syncAlarmUI(double remaining, bool running, bool paused);
+    // The idle text after a dial change (nothing while a countdown exists).
+    void refreshAlarmIdleLabel();
+
+    // --- Alarm sound files (AlarmSoundFiles.cpp) -------------------------------
+
+    // Enables the delete button exactly while an imported sound is chosen.
+    void updateDeleteBtnState();
+    // The file dialog (modeless); the chosen file is imported.
+    void alarmChooseFile();
+    // Deletes the chosen imported sound (a system sound only beeps).
+    void alarmDeleteSound();
+
+    // --- Display sleep (DisplaySleepSection.cpp) -------------------------------
+
+    void displaySleepPopupChanged();
+    void displaySleepCustomChanged();
+    void displaySleepApply();
+    void displaySleepRestore();
+    void syncDisplaySleepUI();
+
 private:
     // The owning controller; its absence is a programming error.
     core::PopoverController& controller() const;
@@ -299,6 +353,24 @@ private:
     // Sets the system monitor's frame to the middle column's x and width,
     // builds it and returns the height it took (once per panel build).
     double measureSystemMonitor(core::PopoverController& controller, BuildGeometry& g);
+
+    // Build step 7: the engine's volume and banner from the saved state.
+    void loadAlarmEngineSettings(const core::AppState& state);
+    // Build step 8: the alarm and display-sleep sections, from the top of the
+    // left column down; each lowers g.leftY.
+    void buildAlarmSection(core::PopoverController& controller, BuildGeometry& g);
+    void buildDisplaySleepSection(core::PopoverController& controller, BuildGeometry& g);
+    // Copies the file into the alarm folder under a free name and chooses it.
+    void importAlarmFile(const std::string& path);
+    // Refills the sound pop-up from the folder (the selection is not kept).
+    void rebuildSoundPopup();
+    // The sound list: the system sounds, then (when there are any) a
+    // separator and the engine's imported sounds, one item per title.
+    static void fillSoundList(platform::PopUpButton& popup);
+    // The controller, which every handler that saves must have.
+    core::PopoverController& requireController(const char* what);
+    std::weak_ptr<PopoverView> weakPanel();
+
     // Places the system monitor one column wide in the middle column, 18
     // points below the last middle-column row or lower, its bottom on the
     // left column's cursor at the lowest; sets g.monY.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -286,6 +287,42 @@ bool removeAll(const std::string& path) {
     // remove_all looks at each entry without following links.
     auto n = fs::remove_all(path, ec);
     return !ec && n != static_cast<std::uintmax_t>(-1) && n > 0;
+}
+
+namespace {
+
+// Moves `from` to `to` unless something is there already.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    // A file system without that flag: a hard link never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+}  // namespace
+
+bool copyToNewFile(const std::string& from, const std::string& to) {
+    if (!isRegularFile(from)) return false;
+    const fs::path target(to);
+    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".partXXXXXX")).string();
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    std::error_code ec;
+    bool ok = fs::copy_file(from, tmpl, fs::copy_options::overwrite_existing, ec) && !ec;
+    if (ok) {
+        // The data on disk before the name appears.
+        int out = ::open(tmpl.c_str(), O_RDONLY | O_CLOEXEC);
+        if (out >= 0) {
+            ::fsync(out);
+            ::close(out);
+        }
+        ok = renameNoReplace(tmpl, to);
+    }
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok;
 }
 
 std::string homeDir() {

@@ -40,6 +40,11 @@ bool createDirectories(const std::string& path);
 // Names (not paths) of the entries of a folder; empty when it cannot be read.
 std::vector<std::string> list(const std::string& dir);
 bool copy(const std::string& from, const std::string& to);
+// Copies a regular file (or what a link leads to) to a new file at `to`: the
+// copy is written under a hidden temporary name in the same folder and then
+// moved into place only if nothing is at `to` by then. On failure nothing is
+// left behind and an existing entry at `to` is untouched.
+bool copyToNewFile(const std::string& from, const std::string& to);
 
 // Whether a symbolic link stands at `path` (the link itself, whatever it
 // points to, or whether it points anywhere).

@@ -6,6 +6,10 @@ namespace platform {
 
 namespace {
 
+bool isLineBreak(uint32_t c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 bool isSpace(uint32_t c) {
     switch (c) {
         case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
@@ -35,25 +39,32 @@ uint32_t decodeAt(std::string_view s, size_t i, size_t& len) {
     return c;
 }
 
-}  // namespace
-
-std::string trimmingWhitespaceAndNewlines(std::string_view text) {
-    // Leading: walk forwards over spaces.
+template <class Trimmed>
+std::string trimming(std::string_view text, Trimmed trimmed) {
+    // Leading: walk forwards over trimmed code points.
     size_t begin = 0;
     while (begin < text.size()) {
         size_t len;
-        if (!isSpace(decodeAt(text, begin, len))) break;
+        if (!trimmed(decodeAt(text, begin, len))) break;
         begin += len;
     }
-    // Trailing: remember where the last non-space code point ends.
+    // Trailing: remember where the last kept code point ends.
     size_t end = begin;
     for (size_t i = begin; i < text.size();) {
         size_t len;
-        bool space = isSpace(decodeAt(text, i, len));
+        bool drop = trimmed(decodeAt(text, i, len));
         i += len;
-        if (!space) end = i;
+        if (!drop) end = i;
     }
     return std::string(text.substr(begin, end - begin));
+}
+
+}  // namespace
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text) { return trimming(text, isSpace); }
+
+std::string trimmingWhitespace(std::string_view text) {
+    return trimming(text, [](uint32_t c) { return isSpace(c) && !isLineBreak(c); });
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/sys/Scheduler.h"
+#include "platform/ui/Window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -99,6 +100,12 @@ void Application::activate(bool) {
         }
         if (target) {
             target->raise();
+            // Our windows of a higher level (the alarm's banner) stay in front of it.
+            if (const Window* front = Window::ofWidget(target)) {
+                auto ordered = Window::orderedWindows();  // front to back
+                for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)
+                    if ((*it)->level() > front->level()) (*it)->qtWidget()->raise();
+            }
             target->activateWindow();
         }
     }
@@ -185,6 +192,10 @@ int runApplication(int argc, char** argv, std::function<void()> didFinishLaunchi
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland) && !std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Sounds play through the toolkit's FFmpeg media backend unless the user
+    // chose another: its GStreamer backend crashes while making a player when
+    // the GStreamer base plugins are not installed (only their libraries).
+    ::setenv("QT_MEDIA_BACKEND", "ffmpeg", 0);
     QApplication qtApp(argc, argv);
     // Qt takes the C library's locale from the environment; every number the
     // application formats or parses is written with a decimal point.

@@ -277,7 +277,8 @@ TEST_F(Delegate, ClickOpensThenClosesAndTheClosingClickNeverReopens) {
     EXPECT_EQ(title(), "12天");   // the title stays while open
     EXPECT_FALSE(panel().colorWheelVisible);
     // Rebuilt at its natural height, then locked at what is shown.
-    double natural = apptest::naturalPanelHeight(FakeMonitor::FAKE_MONITOR_HEIGHT);
+    double natural = apptest::extentOf(panel()).height() + 26;
+    EXPECT_LT(natural, 5000);
     EXPECT_DOUBLE_EQ(panel().frame().height(), natural);
     ASSERT_TRUE(panel().lockedHeight);
     EXPECT_DOUBLE_EQ(*panel().lockedHeight, natural);
@@ -318,22 +319,26 @@ TEST_F(Delegate, ClosingRepaintsTheTitleAtOnce) {
 }
 
 TEST_F(Delegate, WhileOpenRebuildsNeverShrinkThePanel) {
+    // A monitor tall enough to reach below every column sets the panel's height.
+    const double tall = FakeMonitor::FAKE_MONITOR_HEIGHT + 600;
     launch();
+    monitor()->height = tall;
     delegate->iconClicked();
     const double shown = panel().frame().height();
+    ASSERT_DOUBLE_EQ(monitor()->frame().minY(), panel::PopoverView::BOTTOM_MARGIN);
     // The content gets shorter while the popover is open (a section folds up)...
-    monitor()->height = FakeMonitor::FAKE_MONITOR_HEIGHT - 60;
+    monitor()->height = tall - 60;
     panel().refresh();
     // ...and the panel keeps the height it was shown with, the content at its top.
     EXPECT_DOUBLE_EQ(panel().frame().height(), shown);
-    EXPECT_DOUBLE_EQ(monitor()->frame().maxY(),
-                     shown - panel::PopoverView::TOP_MARGIN - (apptest::PANEL_CONTENT_TOP - apptest::MONITOR_TOP));
+    EXPECT_DOUBLE_EQ(apptest::extentOf(panel()).top, shown - panel::PopoverView::TOP_MARGIN);
+    EXPECT_DOUBLE_EQ(monitor()->frame().minY(), panel::PopoverView::BOTTOM_MARGIN + 60);
     // Taller content still grows it.
-    monitor()->height = FakeMonitor::FAKE_MONITOR_HEIGHT + 40;
+    monitor()->height = tall + 40;
     panel().refresh();
     EXPECT_DOUBLE_EQ(panel().frame().height(), shown + 40);
     // Opened again, it starts from its natural height.
-    monitor()->height = FakeMonitor::FAKE_MONITOR_HEIGHT - 60;
+    monitor()->height = tall - 60;
     popover()->close();
     testenv::clock().advance(0.3);
     delegate->iconClicked();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -34,16 +35,6 @@ public:
     int builds = 0, starts = 0, stops = 0;
 };
 
-// Build coordinates of the panel (H0 = 1000 tall): the top of its content
-// is the top bar's buttons, 14 above the bar's centre line at H0 - 27; the
-// monitor hangs 18 below the middle column's last row (the icon colour row,
-// after which the column's cursor stands at H0 - 222 - 20).
-inline constexpr double PANEL_CONTENT_TOP = 1000 - 27 + 14;
-inline constexpr double MONITOR_TOP = 1000 - 222 - 20 - 18;
-// The panel's natural height around a monitor `h` tall: content from the
-// top bar down to the monitor's bottom edge, 12 above and 14 below.
-inline double naturalPanelHeight(double h) { return PANEL_CONTENT_TOP - (MONITOR_TOP - h) + 12 + 14; }
-
 // The real panel with the fake monitor (installRealViews: the real monitor too).
 void installPanelWithFakeMonitor();
 
@@ -58,6 +49,21 @@ void dispose(std::shared_ptr<app::AppDelegate>& delegate);
 
 // The work folder exists (the application never creates it).
 inline void makeWorkDir() { ASSERT_TRUE(platform::files::createDirectories(core::WORK_DIR())); }
+
+// Where a panel's content lies: the lowest frame bottom and the highest frame
+// top of its subviews (hidden ones included, as the layout pass counts them).
+struct Extent {
+    double bottom = 0, top = 0;
+    double height() const { return top - bottom; }
+};
+inline Extent extentOf(const platform::View& v) {
+    Extent e{1e18, -1e18};
+    for (const auto& s : v.subviews()) {
+        e.bottom = std::min(e.bottom, s->frame().minY());
+        e.top = std::max(e.top, s->frame().maxY());
+    }
+    return e;
+}
 
 inline std::string readFile(const std::string& path) {
     return platform::files::read(path).value_or("<none>");

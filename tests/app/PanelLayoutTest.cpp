@@ -31,20 +31,8 @@ protected:
 };
 
 const double COL_W = (820.0 - 60) / 3;
-const double NATURAL = apptest::naturalPanelHeight(FakeMonitor::FAKE_MONITOR_HEIGHT);
-
-// The highest top edge among the panel's subviews.
-double topOfContent(const platform::View& panel) {
-    double top = -1e18;
-    for (const auto& v : panel.subviews()) top = std::max(top, v->frame().maxY());
-    return top;
-}
-
-bool hasSubview(const platform::View& parent, const platform::View* child) {
-    for (const auto& v : parent.subviews())
-        if (v.get() == child) return true;
-    return false;
-}
+// Above the content 12 points, below it 14.
+const double MARGINS = 12 + 14;
 
 }  // namespace
 
@@ -62,51 +50,55 @@ TEST_F(PanelLayout, FirstBuildPlacesTheMonitorInTheMiddleColumnWithMarginsAround
     ASSERT_TRUE(p);
     // The monitor was built once at creation and once by the panel's build.
     EXPECT_EQ(monitor()->builds, 2);
-    EXPECT_TRUE(hasSubview(*p, monitor().get()));
+    const auto& views = p->subviews();
+    EXPECT_EQ(std::count(views.begin(), views.end(), monitor()), 1);
 
-    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, NATURAL})) << p->frame().height();
-    // The monitor is the lowest: bottom margin 14. The top bar's buttons are
-    // the highest: top margin 12.
+    // The content ends 12 points below the top and starts 14 above the bottom.
+    const apptest::Extent e = apptest::extentOf(*p);
+    EXPECT_TRUE(nearlyEqual(e.bottom, 14)) << e.bottom;
+    EXPECT_TRUE(nearlyEqual(p->frame(), Rect{0, 0, 820, e.height() + MARGINS}));
+    // The left column reaches lower than the monitor would hang below the
+    // middle column, so the monitor's bottom is the content's bottom.
     EXPECT_TRUE(nearlyEqual(monitor()->frame(), Rect{283 + 1.0 / 3, 14, COL_W, FakeMonitor::FAKE_MONITOR_HEIGHT}))
         << monitor()->frame().y();
+    // The top bar is built and tops the content, 12 points below the top.
     ASSERT_TRUE(p->launchAtLoginSwitch);
-    EXPECT_TRUE(nearlyEqual(topOfContent(*p), NATURAL - 12));
+    EXPECT_TRUE(nearlyEqual(e.top, p->frame().height() - 12));
 }
 
 TEST_F(PanelLayout, LockedHeightNeverShrinksThePanelAndKeepsTheTopMargin) {
+    auto p = panel();
+    const double natural = p->frame().height();
+    const size_t count = p->subviews().size();
     struct Case {
         std::optional<double> locked;
         double height;
     };
     const Case cases[] = {
-        {std::nullopt, NATURAL},
-        {NATURAL + 200, NATURAL + 200},   // extra room lies below the content
-        {NATURAL - 50, NATURAL},          // the natural height wins
-        {NATURAL, NATURAL},
+        {std::nullopt, natural},
+        {natural + 200, natural + 200},   // extra room lies below the content
+        {natural - 50, natural},          // the natural height wins
+        {natural, natural},
     };
-    auto p = panel();
     for (const auto& c : cases) {
         p->lockedHeight = c.locked;
         p->refresh();
         EXPECT_TRUE(nearlyEqual(p->frame().height(), c.height)) << p->frame().height();
-        EXPECT_TRUE(nearlyEqual(topOfContent(*p), c.height - 12));
-        EXPECT_TRUE(nearlyEqual(monitor()->frame().maxY(), c.height - 12 - (apptest::PANEL_CONTENT_TOP - apptest::MONITOR_TOP)));
-        EXPECT_TRUE(hasSubview(*p, monitor().get()));
+        const apptest::Extent e = apptest::extentOf(*p);
+        EXPECT_TRUE(nearlyEqual(e.top, c.height - 12));
+        EXPECT_TRUE(nearlyEqual(e.bottom, c.height - natural + 14));
+        EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), e.bottom));
+        EXPECT_EQ(p->subviews().size(), count);   // nothing of the last build is left over
     }
 }
 
 TEST_F(PanelLayout, HiddenSubviewsCountInTheLayoutPass) {
     auto p = panel();
-    // A hidden view 100 points below everything else: the panel grows by
-    // 100 and the view gets the bottom margin.
-    double bottom = monitor()->frame().minY();
-    auto low = std::make_shared<platform::View>(Rect{16, bottom - 100, 10, 10});
-    low->setHidden(true);
-    p->addSubview(low);
-    p->layoutPass();
-    EXPECT_TRUE(nearlyEqual(p->frame().height(), NATURAL + 100)) << p->frame().height();
-    EXPECT_TRUE(nearlyEqual(low->frame().minY(), 14));
-    EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), 114));
+    const double natural = p->frame().height();
+    monitor()->setHidden(true);
+    p->refresh();
+    EXPECT_TRUE(nearlyEqual(p->frame().height(), natural));
+    EXPECT_TRUE(nearlyEqual(monitor()->frame().minY(), 14));
 }
 
 TEST_F(PanelLayout, MonitorTakesTheColumnWidthWhateverItHadBefore) {

@@ -89,7 +89,9 @@ TEST_F(RealViews, OpenPanelShowsTheLiveMonitorInTheMiddleColumn) {
     double h = m->frame().height();
     EXPECT_TRUE(nearlyEqual(m->frame().x(), 283 + 1.0 / 3));
     EXPECT_TRUE(nearlyEqual(m->frame().width(), (820.0 - 60) / 3));
-    EXPECT_TRUE(nearlyEqual(panel->frame().height(), apptest::naturalPanelHeight(h)));
+    EXPECT_GT(h, 0);
+    EXPECT_TRUE(nearlyEqual(panel->frame().height(), apptest::extentOf(*panel).height() + 26));
+    // Its bottom on the content's bottom (the left column reaches lower).
     EXPECT_TRUE(nearlyEqual(m->frame().minY(), 14));
     EXPECT_EQ(pop->contentSize(), panel->frame().size);
     EXPECT_TRUE(m->timer && m->timer->isValid());

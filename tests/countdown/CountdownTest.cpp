@@ -353,25 +353,18 @@ TEST_F(Countdown, TheCalendarHangsFromItsLineAndTheButtonsSitOnTheMonitorsBottom
     EXPECT_TRUE(nearlyEqual(calendar().frame().width(), COL_W));
 }
 
-// A monitor so short that the column leaves less than 160 points for the calendar.
+// The calendar reaches down to 10 points above the 30-point buttons; with
+// little room it still gets 160 points (and then reaches below that line).
 TEST(CountdownColumn, ACalendarWithLittleRoomStillGetsOneHundredSixtyPoints) {
-    apptest::makeWorkDir();
-    class ShortMonitor : public core::MonitorPanelView {
-    public:
-        using core::MonitorPanelView::MonitorPanelView;
-        void build() override { setFrameSize({frame().width(), 60}); }
-        void startRefresh() override {}
-        void stopRefresh() override {}
+    struct Case {
+        double top, buttonsY, height;
+    } cases[] = {
+        {858, 400, 418},   // plenty of room
+        {858, 658, 160},   // exactly 160 left
+        {858, 700, 160},   // 118 left
+        {858, 900, 160},   // the buttons above the calendar's top
     };
-    core::ControllerViewFactories f;
-    f.makeMonitor = [](core::PopoverController&) { return std::make_shared<ShortMonitor>(platform::Rect{0, 0, 520, 200}); };
-    f.makePanel = [](core::PopoverController& c) { return PopoverView::create(c.shared_from_this()); };
-    core::setControllerViewFactories(std::move(f));
-    auto controller = std::make_shared<core::PopoverController>();
-    auto p = std::dynamic_pointer_cast<PopoverView>(controller->popoverView());
-    const double dy = p->statLabel->frame().y() - (930 + 2);
-    EXPECT_TRUE(nearlyEqual(p->calendarView->fillHeight, 160));
-    EXPECT_TRUE(nearlyEqual(p->calendarView->frame().height(), 160));
-    EXPECT_TRUE(nearlyEqual(p->calendarView->frame().maxY() - dy, 1000 - 142));
-    core::setControllerViewFactories({});
+    for (const Case& c : cases)
+        EXPECT_TRUE(nearlyEqual(PopoverView::calendarFillHeight(c.top, c.buttonsY), c.height))
+            << c.buttonsY << " " << PopoverView::calendarFillHeight(c.top, c.buttonsY);
 }

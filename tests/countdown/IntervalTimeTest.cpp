@@ -16,8 +16,10 @@ class IntervalTime : public cdtest::PanelTest {
 protected:
     // The interval slider: the first slider of the panel.
     platform::Slider& intervalSlider() {
+        // The one slider running over the interval's 5...90 days.
         for (const auto& v : panel().subviews())
-            if (auto* s = dynamic_cast<platform::Slider*>(v.get())) return *s;
+            if (auto* s = dynamic_cast<platform::Slider*>(v.get()); s && s->minValue() == 5 && s->maxValue() == 90)
+                return *s;
         throw std::runtime_error("no slider");
     }
     // As the user letting the knob go at `value`.

@@ -172,9 +172,10 @@ TEST_F(About, BoxClosesTheLeftColumnWithTheTextShrunkAndAClickArea) {
     ASSERT_TRUE(box);
     ContactFontFit fit = panel::contactFontFit(COL_W, panel::WEBSITE_HOST, panel::CONTACT_TITLE, panel::boldTextWidth);
     const double boxH = panel::aboutBoxHeight(fit.reserve);
-    // The left column's cursor as the sections above it left it (948 while
-    // the about box is the column's only section).
-    const double leftY = panel::PopoverView::H0 - 52;
+    // The left column's cursor as the sections above it left it: 24 below
+    // the display-sleep section's restore button.
+    ASSERT_TRUE(p->displaySleepRestoreBtn);
+    const double leftY = p->displaySleepRestoreBtn->frame().minY() - shift() - 24;
     EXPECT_TRUE(nearlyEqual(box->frame(), Rect{16, leftY - 10 - boxH, COL_W, boxH}.offsetBy(0, shift())));
     EXPECT_EQ(box->cornerRadius(), 8);
     EXPECT_EQ(box->backgroundColor(), platform::Color::white(0.045));

@@ -70,6 +70,11 @@ TEST_F(AccentColor, RowShowsTheLabelAndASwatchOfTheSavedColour) {
 }
 
 TEST_F(AccentColor, SwatchOpensAndClosesTheBoxAndThePopoverTakesTheNewHeight) {
+    // A monitor tall enough that the middle column reaches lowest: the box
+    // then adds its whole height to the panel's.
+    auto fake = std::dynamic_pointer_cast<apptest::FakeMonitor>(controller()->systemMonitor());
+    ASSERT_TRUE(fake);
+    fake->height = apptest::FakeMonitor::FAKE_MONITOR_HEIGHT + 600;
     openPopover();
     const double closed = panel()->frame().height();
     ASSERT_TRUE(panel()->lockedHeight);
@@ -81,8 +86,8 @@ TEST_F(AccentColor, SwatchOpensAndClosesTheBoxAndThePopoverTakesTheNewHeight) {
     const double open = p->frame().height();
     EXPECT_GT(open, closed);
     // The box lowers the middle column's cursor, and the monitor with it, by 204.
-    EXPECT_TRUE(nearlyEqual(open, apptest::naturalPanelHeight(apptest::FakeMonitor::FAKE_MONITOR_HEIGHT) + 204));
-    EXPECT_TRUE(nearlyEqual(closed, apptest::naturalPanelHeight(apptest::FakeMonitor::FAKE_MONITOR_HEIGHT)));
+    EXPECT_TRUE(nearlyEqual(open, closed + 204)) << open - closed;
+    EXPECT_TRUE(nearlyEqual(open, apptest::extentOf(*p).height() + 12 + 14));
     EXPECT_EQ(popover()->contentSize(), p->frame().size);
     EXPECT_EQ(p->lockedHeight, std::optional<double>(open));
     // The box: 8 below the cursor the row left (20 below the row's own y),

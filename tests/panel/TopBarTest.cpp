@@ -428,6 +428,7 @@ TEST_F(Reset, TheApplicationsOwnAlarmEngineIsStoppedAndReset) {
     EXPECT_FALSE(engine.hasTickTimer());
     EXPECT_EQ(engine.remaining, 0);
     expectResetSettings(engine);
-    EXPECT_EQ(engine.subGap, std::optional<double>(7));   // not the reset's business
-    engine.subGap.reset();
+    // The reset leaves the sub-line gap alone; the rebuild after it loads the
+    // banner again from the saved defaults, which have none.
+    EXPECT_FALSE(engine.subGap);
 }
