@@ -466,10 +466,13 @@ TEST_F(EditorApply, WithoutItsHostResetOnlyClearsTheStageAndTheFile) {
 // ---- The banner after Apply ----------------------------------------------------------------------------
 
 TEST_F(EditorApply, TheEnginesBannerAfterApplyIsWhatTheEditorShowed) {
+    // The message typed in the panel; its editing ends when the editor takes
+    // the focus, which saves it and gives it to the engine.
     const std::string message = "午休结束，起来活动一下";
-    if (!panel()->alarmMessageField) panel()->alarmMessageField = std::make_shared<platform::TextField>();
+    ASSERT_TRUE(panel()->alarmMessageField);
     panel()->alarmMessageField->setStringValue(message);
-    alarms::AlarmManager::shared().message = message;
+    panel()->controlTextDidEndEditing(*panel()->alarmMessageField);
+    ASSERT_EQ(alarms::AlarmManager::shared().message, message);
 
     struct Case {
         const char* name;

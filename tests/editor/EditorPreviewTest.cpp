@@ -34,7 +34,7 @@ protected:
     // The panel's message field as the user is typing it.
     void typeMessage(const std::string& text) {
         auto p = panel();
-        if (!p->alarmMessageField) p->alarmMessageField = std::make_shared<platform::TextField>();
+        ASSERT_TRUE(p->alarmMessageField);
         p->alarmMessageField->setStringValue(text);
     }
 };
