@@ -49,6 +49,17 @@ double storedPosition(std::optional<double> v) {
     return std::isnan(x) ? 0 : std::clamp(x, -1.0, 1.0);
 }
 
+// A floating panel; and in front of the popover it was opened from, which
+// stays open beside it: the popover's window sits at the pop-up menu level,
+// and the editor, centred on the screen, would otherwise lie partly under it
+// with its Apply button out of reach.
+int editorLevel(core::PopoverController* host) {
+    int level = platform::WINDOW_LEVEL_FLOATING;
+    if (host && host->hasPopover())
+        if (auto w = host->popover()->window()) level = std::max(level, w->level() + 1);
+    return level;
+}
+
 }  // namespace
 
 double AlarmBackgroundWindow::snappedRatio(std::optional<double> stored) {
@@ -74,7 +85,7 @@ void AlarmBackgroundWindow::build() {
     window->setTitle(EDITOR_TITLE);
     window->setReleasedWhenClosed(false);
     window->setDelegate(std::weak_ptr<platform::WindowDelegate>(shared_from_this()));
-    window->setLevel(platform::WINDOW_LEVEL_FLOATING);
+    window->setLevel(editorLevel(h.get()));
     window->setHidesOnDeactivate(false);
 
     // 4. The content view.

@@ -1,5 +1,7 @@
 #include "alarm/WheelColorWell.h"
 
+#include "platform/ui/Window.h"
+
 namespace alarms {
 
 void WheelColorWell::activate(bool exclusive) {
@@ -8,6 +10,12 @@ void WheelColorWell::activate(bool exclusive) {
     panel.setMode(platform::ColorPanelMode::Wheel);
     platform::ColorWell::activate(exclusive);
     panel.setMode(platform::ColorPanelMode::Wheel);
+    // The panel comes in front of the window the well is in, whatever its level.
+    if (auto w = panel.window())
+        if (platform::Window* mine = window(); mine && w->level() <= mine->level()) {
+            w->setLevel(mine->level() + 1);
+            w->orderFront();
+        }
 }
 
 }  // namespace alarms

@@ -10,6 +10,7 @@
 #include "platform/ui/ColorWell.h"
 #include "platform/ui/Font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -134,6 +135,30 @@ TEST_F(EditorTest, OutsideClicksLeaveThePopoverOpenWhileTheEditorIsShown) {
     editor->closeWindow();
     delegate->handleOutsideClick(click);
     EXPECT_FALSE(popover()->isShown());
+}
+
+TEST_F(EditorTest, TheEditorAndItsColourPanelStandInFrontOfThePopover) {
+    openPopover();
+    auto e = open();
+    const int popoverLevel = popover()->window()->level();
+    EXPECT_GT(e->window->level(), popoverLevel);
+    EXPECT_GE(e->window->level(), platform::WINDOW_LEVEL_FLOATING);
+    auto front = platform::Window::orderedWindows();
+    auto at = [&](const platform::Window* w) {
+        return std::find_if(front.begin(), front.end(), [&](auto& x) { return x.get() == w; }) - front.begin();
+    };
+    EXPECT_LT(at(e->window.get()), at(popover()->window().get()));
+
+    // A colour well of the editor brings the colour panel in front of both.
+    paneltest::clickMiddle(*e->fontColorWell);
+    auto colours = platform::ColorPanel::shared().window();
+    ASSERT_TRUE(colours);
+    EXPECT_TRUE(colours->isVisible());
+    EXPECT_GT(colours->level(), e->window->level());
+    front = platform::Window::orderedWindows();
+    EXPECT_LT(at(colours.get()), at(e->window.get()));
+    e->fontColorWell->deactivate();
+    platform::ColorPanel::shared().close();
 }
 
 TEST_F(EditorTest, ClosingWithoutApplySavesNothing) {
