@@ -155,6 +155,8 @@ TEST_F(EditorTest, TheEditorAndItsColourPanelStandInFrontOfThePopover) {
     ASSERT_TRUE(colours);
     EXPECT_TRUE(colours->isVisible());
     EXPECT_GT(colours->level(), e->window->level());
+    EXPECT_FALSE(colours->frame().intersects(e->window->frame()));  // beside it, not over it
+    EXPECT_EQ(colours->frame().maxX(), e->window->frame().minX() - 12);
     front = platform::Window::orderedWindows();
     EXPECT_LT(at(colours.get()), at(e->window.get()));
     e->fontColorWell->deactivate();
