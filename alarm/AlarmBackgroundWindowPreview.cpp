@@ -28,9 +28,6 @@ constexpr double CONTENT_EXTRA_HEIGHT = 248;
 // room beside the title (the icon's largest side and the banner's margins).
 constexpr double ICON_SIDE_ROOM = 34;
 constexpr double ICON_TEXT_ROOM = 62;
-// The automatic gap, as the banner computes it, rounded for the gap controls.
-constexpr double SUB_SHARE = 0.32, SUB_MIN = 10, SUB_MAX = 13;
-constexpr double GAP_SHARE = 0.75, GAP_MIN = 6;
 // An outline below this reads "无".
 constexpr double STROKE_SHOWN_MIN = 0.05;
 // The recommended image width.
@@ -117,8 +114,8 @@ void AlarmBackgroundWindow::refreshPreview() {
         st.setPreviewSubGap(clampedGap(field.doubleValue()));
     } else {
         st.setPreviewSubGap(std::nullopt);
-        const double a = std::clamp(SUB_SHARE * f, SUB_MIN, SUB_MAX);
-        const double g = std::round(std::max(GAP_MIN, GAP_SHARE * a));
+        // The banner's own automatic gap for the fitted size, in whole points.
+        const double g = std::round(bannerLineGap(bannerSubFontSize(f), std::nullopt));
         stepper.setDoubleValue(g);
         field.setStringValue(format("%.0f", g));
     }

@@ -24,8 +24,6 @@ constexpr double ZOOM_EPSILON = 0.0001;
 constexpr double SCROLL_PER_POINT = 0.01;
 constexpr double SCROLL_PER_LINE = 0.06;
 constexpr double SCROLL_MIN_FACTOR = 0.2;
-// The stored crop's width and height must exceed this to be restored.
-constexpr double MIN_CROP_FRACTION = 0.001;
 // cropInfo: an image within this of the stage's size still covers it; a crop
 // is never narrower than the smallest size.
 constexpr double COVER_TOLERANCE = 0.5;
@@ -156,9 +154,10 @@ void BannerCropStage::zoom(double factor) {
 }
 
 void BannerCropStage::restore(const std::vector<double>& crop, int64_t mode) {
-    if (!hasImage() || crop.size() != 4) return;
+    // Four finite fractions, the width and the height above 0.001, as the
+    // banner takes a crop; anything else read from the state file is ignored.
+    if (!hasImage() || !bannerCropIsUsable(crop)) return;
     if (!std::all_of(crop.begin(), crop.end(), isFraction)) return;
-    if (crop[2] <= MIN_CROP_FRACTION || crop[3] <= MIN_CROP_FRACTION) return;
     const platform::Size s = image_.size();
     const double cw = crop[2] * s.width, ch = crop[3] * s.height;
     imgScale_ = mode == 1 ? std::min(fw() / cw, fh() / ch) : std::max(fw() / cw, fh() / ch);
