@@ -74,12 +74,9 @@ int walkHeaders(int weeks, const Civil& start, int firstKey, std::vector<std::st
     return count;
 }
 
-// System colours of the day cells. The quaternary fills are the colour
-// at a fraction of its own opacity.
-Color quaternaryFill(double alpha) {
-    const Color q = systemColor(SystemColor::QuaternaryLabel);
-    return q.withAlpha(q.a * alpha);
-}
+// System colours of the day cells. The fills are the quaternary label
+// colour at the given alpha (which replaces its own).
+Color quaternaryFill(double alpha) { return systemColor(SystemColor::QuaternaryLabel).withAlpha(alpha); }
 
 struct CellLook {
     std::optional<Color> fill;

@@ -41,6 +41,8 @@ constexpr const char* RESUME_TITLE = "继续";
 constexpr const char* STOP_TITLE = "停止计时";
 constexpr const char* MUTED_TEXT = "静音";
 constexpr const char* DEFAULT_MINUTES_TEXT = "25";
+// What a screen reader says for the speaker symbol.
+constexpr const char* VOLUME_ICON_DESCRIPTION = "音量";
 
 // Buttons that cannot be pressed now are drawn faded.
 constexpr double FADED_ALPHA = 0.6;
@@ -445,7 +447,8 @@ void PopoverView::alarmVolumeChanged(platform::Slider& slider) {
 
 void PopoverView::updateVolumeIcon(float volume) {
     if (!alarmVolumeIcon) return;
-    alarmVolumeIcon->setImage(platform::symbolImage(volumeSymbolName(volume), VOLUME_SYMBOL_SIZE));
+    alarmVolumeIcon->setImage(platform::symbolImage(volumeSymbolName(volume), VOLUME_SYMBOL_SIZE)
+                                  .withAccessibilityDescription(VOLUME_ICON_DESCRIPTION));
 }
 
 void PopoverView::alarmMessageChanged() {

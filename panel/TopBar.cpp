@@ -41,6 +41,7 @@ void PopoverView::buildTopBar(const BuildGeometry& g, const core::AppState& stat
     auto notice = std::make_shared<platform::Button>(Rect{PW - 16 - 30, buttonY, 30, 28});
     notice->setBezelStyle(platform::BezelStyle::Rounded);
     notice->setImage(platform::symbolImage("magnifyingglass", 13).withTemplate(true));
+    notice->setAccessibilityLabel("放大镜");   // the magnifier image's description
     notice->setImagePosition(platform::ImagePosition::ImageOnly);
     notice->setContentTintColor(systemColor(SystemColor::ControlAccent));
     notice->setToolTip("放大显示本段文字（弹窗位于「联系Velmoran」处）");

@@ -895,6 +895,7 @@ ImageView::ImageView(const Rect& frame) : View(frame) {}
 
 void ImageView::setImage(const Image& img) {
     image_ = img;
+    if (QWidget* w = qtWidget()) w->setAccessibleName(QString::fromStdString(img.accessibilityDescription()));
     setNeedsDisplay();
 }
 

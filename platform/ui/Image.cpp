@@ -46,7 +46,16 @@ bool Image::isTemplate() const { return impl_ && impl_->isTemplate; }
 
 Image Image::withTemplate(bool t) const {
     if (isNull()) return {};
-    return imageFromQImage(impl_->image, impl_->size, t);
+    return imageFromQImage(impl_->image, impl_->size, t).withAccessibilityDescription(accessibilityDescription());
+}
+
+std::string Image::accessibilityDescription() const { return impl_ ? impl_->accessibilityDescription : std::string(); }
+
+Image Image::withAccessibilityDescription(const std::string& description) const {
+    if (isNull()) return {};
+    auto impl = std::make_shared<Image::Impl>(*impl_);  // the pixels are shared, not copied
+    impl->accessibilityDescription = description;
+    return Image(std::shared_ptr<const Image::Impl>(std::move(impl)));
 }
 
 Image Image::fromFile(const std::string& path) {

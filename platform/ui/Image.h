@@ -38,6 +38,11 @@ public:
     bool isTemplate() const;
     Image withTemplate(bool isTemplate) const;
 
+    // What assistive technology reads for the image (empty: nothing). An
+    // image view showing the image gives it as its accessible name.
+    std::string accessibilityDescription() const;
+    Image withAccessibilityDescription(const std::string& description) const;
+
     // Loading: png, jpg, gif, bmp, tiff, webp (what Qt's image plugins read).
     // A missing or unreadable file gives a null image.
     static Image fromFile(const std::string& path);

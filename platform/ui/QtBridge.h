@@ -64,6 +64,7 @@ struct Image::Impl {
     QImage image;            // Format_ARGB32_Premultiplied; row 0 = top
     Size size;               // points
     bool isTemplate = false;
+    std::string accessibilityDescription;
 };
 Image imageFromQImage(const QImage& img, bool isTemplate = false);
 Image imageFromQImage(const QImage& img, Size pointSize, bool isTemplate);

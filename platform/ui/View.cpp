@@ -577,6 +577,11 @@ void View::setToolTip(const std::string& t) {
     if (widget_) widget_->setToolTip(QString::fromStdString(t));
 }
 
+void View::setAccessibilityLabel(const std::string& label) {
+    accessibilityLabel_ = label;
+    if (widget_) widget_->setAccessibleName(QString::fromStdString(label));
+}
+
 void View::setLayer(const LayerStyle& s) {
     const bool shadowBefore = layer_.shadowOpacity > 0;
     layer_ = s;

@@ -136,6 +136,10 @@ public:
     void setAlpha(double a);              // 0...1, multiplies into the subtree
     const std::string& toolTip() const { return toolTip_; }
     void setToolTip(const std::string& t);   // empty: none
+    // What a screen reader calls the view (an image-only button's image
+    // description); empty: nothing of its own.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(const std::string& label);
     int tag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
 
@@ -294,6 +298,7 @@ private:
     bool hidden_ = false;
     double alpha_ = 1.0;
     std::string toolTip_;
+    std::string accessibilityLabel_;
     int tag_ = 0;
     unsigned autoresizingMask_ = RESIZE_NONE;
     bool autoresizesSubviews_ = true;

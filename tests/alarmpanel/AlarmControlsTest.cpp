@@ -54,6 +54,12 @@ protected:
         EXPECT_EQ(engine().isPaused, paused);
         EXPECT_NEAR(engine().remaining, remaining, 1e-6);
     }
+    // The speaker symbol is read out as "音量", whichever symbol it shows.
+    void expectVolumeIconDescribed() {
+        EXPECT_EQ(panel->alarmVolumeIcon->image().accessibilityDescription(), "音量");
+        ASSERT_TRUE(panel->alarmVolumeIcon->qtWidget());
+        EXPECT_EQ(panel->alarmVolumeIcon->qtWidget()->accessibleName().toStdString(), "音量");
+    }
     void start(const std::string& typed) {
         typeInto(*panel->alarmMinutesField, typed);
         clickCentre(*panel->alarmStartBtn);
@@ -321,6 +327,7 @@ TEST_F(AlarmControls, SavedVolumeIsLimitedAndTheSliderSavesAndPreviews) {
         EXPECT_EQ(engine().volume, c.engineVolume);
         EXPECT_EQ(panel->alarmVolPct->stringValue(), c.pct);
         EXPECT_TRUE(panel->alarmVolumeIcon->image().pngData() == platform::symbolImage(c.symbol, 13).pngData());
+        expectVolumeIconDescribed();
         EXPECT_EQ(saved().alarmVolume, c.saved);  // kept until the slider moves
     }
 
@@ -339,6 +346,7 @@ TEST_F(AlarmControls, SavedVolumeIsLimitedAndTheSliderSavesAndPreviews) {
     EXPECT_EQ(panel->alarmVolPct->stringValue(), "100%");
     EXPECT_TRUE(panel->alarmVolumeIcon->image().pngData() ==
                 platform::symbolImage("speaker.wave.3.fill", 13).pngData());
+    expectVolumeIconDescribed();
     ASSERT_EQ(sounds->plays.size(), 1u);
     EXPECT_EQ(sounds->plays[0].path, systemSounds + "/Ping.aiff");
     EXPECT_EQ(sounds->plays[0].volume, 1.0f);

@@ -64,10 +64,8 @@ platform::Button* tapTarget(const MonthCalendarView::DayCell& cell) {
     return nullptr;
 }
 
-Color quaternary(double alpha) {
-    Color q = systemColor(SystemColor::QuaternaryLabel);
-    return q.withAlpha(q.a * alpha);
-}
+// The quaternary label colour with its alpha set to `alpha` (not scaled by it).
+Color quaternary(double alpha) { return systemColor(SystemColor::QuaternaryLabel).withAlpha(alpha); }
 
 }  // namespace
 

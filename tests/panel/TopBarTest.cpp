@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <filesystem>
 #include <map>
 
@@ -77,6 +79,8 @@ TEST_F(TopBar, ControlsStandFromRightToLeftAtTheirPlaces) {
     EXPECT_EQ(run.attributes.foregroundColor, platform::Color::white());
     EXPECT_EQ(button(*p, "重置")->toolTip(), "重置整个软件：恢复默认设置、清除已上传铃声、关闭自动重启与开机自启");
     EXPECT_FALSE(noticeButton()->image().isNull());
+    // The image-only button is named for a screen reader by its image's description.
+    EXPECT_EQ(noticeButton()->qtWidget()->accessibleName().toStdString(), "放大镜");
     EXPECT_EQ(p->launchAtLoginSwitch->controlSize(), platform::ControlSize::Small);
 }
 
