@@ -68,6 +68,16 @@ platform::Rect bannerImageRect(platform::Size image, platform::Size banner,
     return {W / 2 - (cx + cw / 2) * s, H / 2 - (cy + ch / 2) * s, iw * s, ih * s};
 }
 
+void drawBannerVeil(platform::DrawContext& ctx, const platform::Rect& r) {
+    ctx.drawLinearGradient(
+        platform::Gradient(platform::Color::black(VEIL_LEFT_ALPHA), platform::Color::black(VEIL_RIGHT_ALPHA)), r, 0);
+    ctx.fillRect(r, platform::Color::black(VEIL_TINT_ALPHA));
+}
+
+platform::TextAttributes bannerSubAttributes(double subFontSize, const platform::Color& color) {
+    return platform::TextAttributes(platform::Font::system(subFontSize), color.withAlpha(BANNER_SUB_ALPHA));
+}
+
 BannerTextPlacement placeBannerText(platform::Size banner, double left, platform::Size title, bool showSub,
                                     double subFontSize, double lineGap, double subWidth, double posX,
                                     double posY) {
@@ -184,8 +194,7 @@ platform::Size AlarmBannerView::titleRenderSize() const {
 }
 
 platform::TextAttributes AlarmBannerView::subAttrs() const {
-    const platform::Color c = subColorOverride_.value_or(titleColor_).withAlpha(BANNER_SUB_ALPHA);
-    return platform::TextAttributes(platform::Font::system(subFontSize()), c);
+    return bannerSubAttributes(subFontSize(), subColorOverride_.value_or(titleColor_));
 }
 
 BannerTextPlacement AlarmBannerView::textPlacement() const {
@@ -219,10 +228,7 @@ void AlarmBannerView::draw(platform::DrawContext& ctx) {
     const platform::Size is = bgImage_.size();
     if (!bgImage_.isNull() && is.width > 0 && is.height > 0) {
         ctx.drawImage(bgImage_, bannerImageRect(is, b.size, bgCrop_, bgMode_));
-        ctx.drawLinearGradient(
-            platform::Gradient(platform::Color::black(VEIL_LEFT_ALPHA), platform::Color::black(VEIL_RIGHT_ALPHA)),
-            b, 0);
-        ctx.fillRect(b, platform::Color::black(VEIL_TINT_ALPHA));
+        drawBannerVeil(ctx, b);
     }
 
     // 3. Where the text goes.

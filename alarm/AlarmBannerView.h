@@ -61,6 +61,13 @@ bool bannerCropIsUsable(const std::optional<std::vector<double>>& crop);
 platform::Rect bannerImageRect(platform::Size image, platform::Size banner,
                                const std::optional<std::vector<double>>& crop, int64_t mode);
 
+// The veil over a drawn background image: a left-to-right darkening over
+// `r`, then a light black tint.
+void drawBannerVeil(platform::DrawContext& ctx, const platform::Rect& r);
+// The sub line's attributes: the regular system font of `subFontSize` in the
+// colour (the title's when none) at alpha 0.92.
+platform::TextAttributes bannerSubAttributes(double subFontSize, const platform::Color& color);
+
 // Where the title and the sub line go (lower-left corners of the drawn text).
 struct BannerTextPlacement {
     platform::Point title;

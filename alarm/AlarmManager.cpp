@@ -3,6 +3,7 @@
 #include "alarm/AlarmManager.h"
 
 #include "alarm/AlarmBannerView.h"
+#include "alarm/BannerCropStage.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Sound.h"
 
@@ -13,11 +14,6 @@
 
 namespace alarms {
 
-namespace {
-
-// The banner image file for a stored name: only a plain file name (no "/",
-// not "." or "..") of a regular file in the banner folder. The state file is
-// written by another program too, so its name must never lead elsewhere.
 std::optional<std::string> bannerImagePath(const std::optional<std::string>& name) {
     if (!name || name->empty() || *name == "." || *name == ".." ||
         name->find('/') != std::string::npos || name->find('\0') != std::string::npos)
@@ -26,6 +22,8 @@ std::optional<std::string> bannerImagePath(const std::optional<std::string>& nam
     if (!platform::files::isRegularFile(path)) return std::nullopt;
     return path;
 }
+
+namespace {
 
 // A text position: clamped to -1...1; not a number counts as the centre.
 double clampedPosition(std::optional<double> v) {
@@ -181,7 +179,7 @@ void AlarmManager::loadBannerBackground(const core::AppState& state) {
     subGap = state.alarmSubGap;
     subColor = state.alarmSubColor();
     bannerImage = {};
-    if (auto path = bannerImagePath(state.alarmBgImage)) bannerImage = platform::Image::fromFile(*path);
+    if (auto path = bannerImagePath(state.alarmBgImage)) bannerImage = readBannerImage(*path);
 }
 
 // ---- Formatting ------------------------------------------------------------------

@@ -123,6 +123,11 @@ struct FontLookup {
 platform::Font resolveAlarmFont(const std::string& name, double size);
 platform::Font resolveAlarmFont(const std::string& name, double size, const FontLookup& lookup);
 
+// The banner image file for a stored name: only a plain file name (no "/",
+// not "." or "..") of a regular file in ALARM_BG_DIR. The state file is
+// written by another program too, so its name must never lead elsewhere.
+std::optional<std::string> bannerImagePath(const std::optional<std::string>& name);
+
 // ---- The engine ------------------------------------------------------------------
 
 class AlarmManager : public std::enable_shared_from_this<AlarmManager> {

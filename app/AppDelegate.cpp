@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "alarm/AlarmBackgroundWindow.h"
 #include "alarm/AlarmManager.h"
 #include "core/Fatal.h"
 #include "core/Paths.h"
@@ -75,7 +76,7 @@ std::string statusToolTip(const core::AppState& state) {
 
 // --- AppDelegate ------------------------------------------------------------
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate() : isBannerEditorOpen([] { return alarms::AlarmBackgroundWindow::isOpen(); }) {}
 
 AppDelegate::~AppDelegate() {
     for (auto token : monitors_) platform::EventMonitor::remove(token);

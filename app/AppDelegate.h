@@ -82,8 +82,8 @@ public:
     // One statistics sample for the title, answered at once. Empty: the
     // controller's system monitor's statsForMenu().
     std::function<monitor::SystemStats()> statsForMenu;
-    // Whether the banner editor is open (it keeps the popover open). Until the
-    // editor exists it never is.
+    // Whether the banner editor is open (it keeps the popover open): the
+    // editor's own isOpen unless a test says otherwise.
     std::function<bool()> isBannerEditorOpen;
 
 private:

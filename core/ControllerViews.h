@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace core {
 
@@ -45,6 +46,10 @@ public:
     virtual void closeNoticePanel() {}
     // The open notice window, or null. The outside-click rules read it.
     virtual platform::Window* noticeWindow() const { return nullptr; }
+    // The alarm message as the user is typing it (not yet saved), as it stands
+    // in the panel's message field; "" when there is none. The banner editor
+    // previews it.
+    virtual std::string liveAlarmMessage() const { return {}; }
 };
 
 // Made once each, on first use, by the controller.

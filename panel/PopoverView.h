@@ -155,6 +155,10 @@ public:
     void layoutPass();
     // The notice window, as the controller and the outside-click rules see it.
     platform::Window* noticeWindow() const override { return noticePanel.get(); }
+    // The message field's live text, for the banner editor's preview.
+    std::string liveAlarmMessage() const override {
+        return alarmMessageField ? alarmMessageField->stringValue() : std::string();
+    }
     void closeNoticePanel() override;
 
     // --- Shared helpers ----------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/QtBridge.h"
+#include "platform/sys/Files.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -61,6 +62,27 @@ Image Image::fromFile(const std::string& path) {
     QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(true);
     QImage img = reader.read();
+    return imageFromQImage(img);
+}
+
+Image Image::fromFileWithin(const std::string& path, std::int64_t maxPixels, std::size_t maxBytes) {
+    auto bytes = files::read(path, maxBytes);
+    if (!bytes || bytes->empty()) return {};
+    QByteArray data = QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size()));
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf);
+    reader.setAutoTransform(true);
+    // The header's size, where the format tells it, decides before any pixel
+    // is decoded; otherwise the decoded image is measured (the toolkit's own
+    // allocation limit still bounds what decoding may take).
+    auto tooLarge = [maxPixels](const QSize& s) {
+        return s.width() <= 0 || s.height() <= 0 || qint64(s.width()) * qint64(s.height()) > maxPixels;
+    };
+    const QSize announced = reader.size();
+    if (announced.isValid() && tooLarge(announced)) return {};
+    QImage img = reader.read();
+    if (img.isNull() || tooLarge(img.size())) return {};
     return imageFromQImage(img);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,11 @@ public:
     // Loading: png, jpg, gif, bmp, tiff, webp (what Qt's image plugins read).
     // A missing or unreadable file gives a null image.
     static Image fromFile(const std::string& path);
+    // The same for a file the user chose, which can be anything: only a
+    // regular file of at most `maxBytes` is read (never blocking on a FIFO or
+    // device), and an image of more than `maxPixels` pixels is refused before
+    // it is decoded, as an unreadable file is (a null image).
+    static Image fromFileWithin(const std::string& path, std::int64_t maxPixels, std::size_t maxBytes);
     static Image fromData(const std::vector<std::uint8_t>& bytes);
 
     // A pixel buffer: `height` rows of `width` pixels, row 0 the TOP row, four

@@ -5,7 +5,7 @@
 
 #include "PanelFixture.h"
 
-#include "alarm/BannerEditorHook.h"
+#include "alarm/AlarmBackgroundWindow.h"
 #include "platform/ui/Symbols.h"
 
 using paneltest::buttonTitled;
@@ -440,14 +440,24 @@ TEST_F(AlarmControls, TheMessageIsSavedOnReturnAndWhenEditingEnds) {
     EXPECT_EQ(engine().message, "午饭");
 }
 
-TEST_F(AlarmControls, TheBackgroundButtonOpensTheBannerEditorHook) {
+TEST_F(AlarmControls, TheBackgroundButtonOpensTheBannerEditor) {
     open();
+    ASSERT_FALSE(alarms::AlarmBackgroundWindow::isOpen());
+    panel->alarmMessageField->setStringValue("还没保存的提醒");
     clickCentre(*buttonTitled(*panel, "🖼 背景"));
-    ASSERT_EQ(alerts->shown.size(), 1u);
-    EXPECT_EQ(alerts->shown[0].message, alarms::BANNER_EDITOR_UNAVAILABLE_TITLE);
-    EXPECT_EQ(alerts->shown[0].informative, alarms::BANNER_EDITOR_UNAVAILABLE_TEXT);
-    EXPECT_EQ(alerts->shown[0].buttons, std::vector<std::string>{alarms::BANNER_EDITOR_UNAVAILABLE_BUTTON});
-    EXPECT_EQ(alerts->shown[0].style, platform::AlertStyle::Informational);
+    EXPECT_TRUE(alerts->shown.empty());
+    auto editor = alarms::AlarmBackgroundWindow::shared();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(alarms::AlarmBackgroundWindow::isOpen());
+    EXPECT_EQ(editor->host.lock(), controller);
+    // The preview shows what is being typed in the panel.
+    EXPECT_EQ(editor->stage->previewTitle(), "还没保存的提醒");
+    // A second press brings the same editor to the front.
+    clickCentre(*buttonTitled(*panel, "🖼 背景"));
+    EXPECT_EQ(alarms::AlarmBackgroundWindow::shared(), editor);
+    editor->closeWindow();
+    testenv::clock().runPending();
+    EXPECT_FALSE(alarms::AlarmBackgroundWindow::isOpen());
 }
 
 TEST_F(AlarmControls, SnapshotWithAnAlarmRunning) {
