@@ -78,6 +78,18 @@ platform::TextAttributes bannerSubAttributes(double subFontSize, const platform:
     return platform::TextAttributes(platform::Font::system(subFontSize), color.withAlpha(BANNER_SUB_ALPHA));
 }
 
+void drawBannerTitle(platform::DrawContext& ctx, const std::string& title, const platform::Font& font,
+                     double fontSize, const platform::Color& color, double strokeWidth,
+                     const platform::Color& strokeColor, platform::Point at) {
+    if (strokeWidth > BANNER_STROKE_MIN) {
+        platform::TextAttributes outline(font, color);
+        outline.strokeColor = strokeColor;
+        outline.strokeWidth = platform::strokePercentForOutline(strokeWidth, fontSize);
+        platform::AttributedString(title, outline).draw(ctx, at);
+    }
+    platform::AttributedString(title, platform::TextAttributes(font, color)).draw(ctx, at);
+}
+
 BannerTextPlacement placeBannerText(platform::Size banner, double left, platform::Size title, bool showSub,
                                     double subFontSize, double lineGap, double subWidth, double posX,
                                     double posY) {
@@ -235,17 +247,11 @@ void AlarmBannerView::draw(platform::DrawContext& ctx) {
     const BannerTextPlacement at = textPlacement();
     const platform::Font font = effectiveFont();
 
-    // 4. The outline alone (positive width: no fill) ...
-    if (strokeW_ > BANNER_STROKE_MIN) {
-        platform::TextAttributes outline(font, titleColor_);
-        outline.strokeColor = strokeColor_;
-        outline.strokeWidth = platform::strokePercentForOutline(strokeW_, titleFontSize_);
-        platform::AttributedString(titleText_, outline).draw(ctx, at.title);
-    }
-    // 5. ... then the fill over its inner half.
-    platform::AttributedString(titleText_, platform::TextAttributes(font, titleColor_)).draw(ctx, at.title);
+    // 4. The outline alone (positive width: no fill), then the fill over its
+    //    inner half.
+    drawBannerTitle(ctx, titleText_, font, titleFontSize_, titleColor_, strokeW_, strokeColor_, at.title);
 
-    // 6. The sub line.
+    // 5. The sub line.
     if (showSub_) platform::AttributedString(subText_, subAttrs()).draw(ctx, at.sub);
 }
 

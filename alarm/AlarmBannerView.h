@@ -67,6 +67,11 @@ void drawBannerVeil(platform::DrawContext& ctx, const platform::Rect& r);
 // The sub line's attributes: the regular system font of `subFontSize` in the
 // colour (the title's when none) at alpha 0.92.
 platform::TextAttributes bannerSubAttributes(double subFontSize, const platform::Color& color);
+// Draws the title at `at`: first its outline alone (when `strokeWidth` is
+// above BANNER_STROKE_MIN), then the fill over the outline's inner half.
+void drawBannerTitle(platform::DrawContext& ctx, const std::string& title, const platform::Font& font,
+                     double fontSize, const platform::Color& color, double strokeWidth,
+                     const platform::Color& strokeColor, platform::Point at);
 
 // Where the title and the sub line go (lower-left corners of the drawn text).
 struct BannerTextPlacement {

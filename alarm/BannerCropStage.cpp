@@ -214,15 +214,9 @@ BannerCropStage::PreviewLayout BannerCropStage::previewLayout() const {
 void BannerCropStage::drawPreviewText(platform::DrawContext& ctx) const {
     const PreviewLayout l = previewLayout();
     const platform::Font face = previewFace();
-    // The outline alone first (positive width: no fill), then the fill over
-    // its inner half, as the banner draws its title.
-    if (previewStroke_ > BANNER_STROKE_MIN) {
-        platform::TextAttributes outline(face, previewColor_);
-        outline.strokeColor = previewStrokeColor_;
-        outline.strokeWidth = platform::strokePercentForOutline(previewStroke_, previewFont_);
-        platform::AttributedString(previewTitle_, outline).draw(ctx, l.titleAt);
-    }
-    platform::AttributedString(previewTitle_, platform::TextAttributes(face, previewColor_)).draw(ctx, l.titleAt);
+    // The title as the banner draws it.
+    drawBannerTitle(ctx, previewTitle_, face, previewFont_, previewColor_, previewStroke_, previewStrokeColor_,
+                    l.titleAt);
     if (l.showSub)
         platform::AttributedString(previewSub_,
                                    bannerSubAttributes(l.subSize, previewSubColor_.value_or(previewColor_)))
