@@ -9,7 +9,6 @@
 #include "alarm/AlarmManager.h"
 #include "alarm/BannerEditorHook.h"
 #include "controls/RotaryClockView.h"
-#include "core/Fatal.h"
 #include "platform/sys/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Symbols.h"
@@ -409,7 +408,7 @@ void PopoverView::alarmPause() {
 void PopoverView::alarmStop() { engine().stop(); }
 
 void PopoverView::alarmSoundChanged(platform::PopUpButton& popup) {
-    core::PopoverController& controller = requireController("sound choice without a controller");
+    core::PopoverController& controller = PopoverView::controller();
     AlarmManager& alarm = engine();
     std::string title = popup.titleOfSelectedItem();
     if (!popup.selectedItem()) title = alarms::ALARM_FALLBACK_SOUND;
@@ -427,12 +426,12 @@ void PopoverView::alarmSoundChanged(platform::PopUpButton& popup) {
 }
 
 void PopoverView::chooseAlarmBackground() {
-    core::PopoverController& controller = requireController("banner editor without a controller");
+    core::PopoverController& controller = PopoverView::controller();
     alarms::openBannerEditor(controller.shared_from_this());
 }
 
 void PopoverView::alarmVolumeChanged(platform::Slider& slider) {
-    core::PopoverController& controller = requireController("volume without a controller");
+    core::PopoverController& controller = PopoverView::controller();
     double value = slider.doubleValue();
     if (std::isnan(value)) value = 0;
     const float v = float(std::clamp(value, 0.0, 1.0));
@@ -452,7 +451,7 @@ void PopoverView::updateVolumeIcon(float volume) {
 }
 
 void PopoverView::alarmMessageChanged() {
-    core::PopoverController& controller = requireController("message without a controller");
+    core::PopoverController& controller = PopoverView::controller();
     const std::string text =
         platform::trimmingWhitespaceAndNewlines(alarmMessageField ? alarmMessageField->stringValue() : "");
     if (text.empty())
@@ -504,14 +503,6 @@ void PopoverView::refreshAlarmIdleLabel() {
 }
 
 // ---- Shared ------------------------------------------------------------------------
-
-core::PopoverController& PopoverView::requireController(const char* what) {
-    auto controller = appDel.lock();
-    if (!controller) core::fatal("PopoverView", what);
-    // The controller lives as long as the application; the panel's weak
-    // reference only guards against programming errors.
-    return *controller;
-}
 
 std::weak_ptr<PopoverView> PopoverView::weakPanel() {
     return std::static_pointer_cast<PopoverView>(sharedFromThis());

@@ -122,7 +122,7 @@ void PopoverView::alarmDeleteSound() {
     }
 
     // Deleted at once, without asking, as the button's tooltip promises.
-    core::PopoverController& controller = requireController("deleting a sound without a controller");
+    core::PopoverController& controller = PopoverView::controller();
     AlarmManager& alarm = engine();
     auto it = alarm.customSounds.find(key);
     platform::files::remove(it->second);  // a failure leaves the file listed after the refill

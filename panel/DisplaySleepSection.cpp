@@ -166,7 +166,7 @@ void PopoverView::displaySleepCustomChanged() {
 
 void PopoverView::displaySleepApply() {
     if (!displaySleepPopup || !displaySleepCustomField) return;
-    core::PopoverController& controller = requireController("display sleep without a controller");
+    core::PopoverController& controller = PopoverView::controller();
     // A usable custom number wins over the preset; no preset means -1.
     const int64_t m = customMinutes(displaySleepCustomField->stringValue())
                           .value_or(displaySleepPopup->selectedItem() ? displaySleepPopup->selectedTag() : FOLLOW_SYSTEM);
@@ -182,7 +182,7 @@ void PopoverView::displaySleepApply() {
 }
 
 void PopoverView::displaySleepRestore() {
-    core::PopoverController& controller = requireController("display sleep without a controller");
+    core::PopoverController& controller = PopoverView::controller();
     if (!controller.state.displaySleepOriginal) {
         controller.notify("无法恢复", "未记录系统原始设置");
         return;
@@ -195,7 +195,7 @@ void PopoverView::displaySleepRestore() {
 }
 
 void PopoverView::syncDisplaySleepUI() {
-    const core::AppState& state = requireController("display sleep without a controller").state;
+    const core::AppState& state = controller().state;
     if (displaySleepPopup) selectPreset(*displaySleepPopup, state.displaySleepMinutes);
     if (displaySleepCustomField) displaySleepCustomField->setStringValue(customText(state.displaySleepMinutes));
     if (displaySleepRestoreBtn) displaySleepRestoreBtn->setEnabled(state.displaySleepOriginal.has_value());

@@ -367,8 +367,6 @@ private:
     // The sound list: the system sounds, then (when there are any) a
     // separator and the engine's imported sounds, one item per title.
     static void fillSoundList(platform::PopUpButton& popup);
-    // The controller, which every handler that saves must have.
-    core::PopoverController& requireController(const char* what);
     std::weak_ptr<PopoverView> weakPanel();
 
     // Places the system monitor one column wide in the middle column, 18
