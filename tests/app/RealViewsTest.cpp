@@ -22,13 +22,7 @@ class RealViews : public apptest::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        // 6 GiB of 16 GiB memory used; 500 GiB disk with 381 GiB used.
-        host->ticks = std::vector<platform::ProcessorTicks>{{100, 50, 850, 0}};
-        host->pages = platform::VmPageCounts{1'000'000, 372'864, 200'000, 4096};
-        host->physical = 16 * GIB;
-        host->volume = platform::VolumeBlocks{4096, 131'072'000, 31'072'000};
-        host->links = std::vector<platform::LinkByteCounters>{{1000, 2000}};
-        smc->hasService = false;
+        statstest::useFixedFigures(*host, *smc);
         app::installViewFactories([this] {
             return std::make_shared<monitor::SystemStatsFetcher>(
                 monitor::SystemStatsSources{host, runner.runner(), smc});

@@ -16,20 +16,13 @@ using platform::Rect;
 
 namespace {
 
-constexpr uint64_t GIB = 1ull << 30;
-
 class PanelPictures : public apptest::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
         platform::Screen::setScreensForTesting(
             std::vector<platform::Screen>{{{0, 0, 1600, 1000}, {0, 0, 1600, 970}}});
-        host->ticks = std::vector<platform::ProcessorTicks>{{100, 50, 850, 0}};
-        host->pages = platform::VmPageCounts{1'000'000, 372'864, 200'000, 4096};
-        host->physical = 16 * GIB;
-        host->volume = platform::VolumeBlocks{4096, 131'072'000, 31'072'000};
-        host->links = std::vector<platform::LinkByteCounters>{{1000, 2000}};
-        smc->hasService = false;
+        statstest::useFixedFigures(*host, *smc);
         app::installViewFactories([this] {
             return std::make_shared<monitor::SystemStatsFetcher>(monitor::SystemStatsSources{host, runner.runner(), smc});
         });

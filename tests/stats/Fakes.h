@@ -139,4 +139,16 @@ struct FakeRunner {
     }
 };
 
+// Fixed figures for tests of the real views: 6 GiB of 16 GiB memory used,
+// a 500 GiB disk with 381 GiB used, one link, and no SMC.
+inline void useFixedFigures(FakeHost& host, FakeSmc& smc) {
+    constexpr uint64_t gib = 1ull << 30;
+    host.ticks = std::vector<platform::ProcessorTicks>{{100, 50, 850, 0}};
+    host.pages = platform::VmPageCounts{1'000'000, 372'864, 200'000, 4096};
+    host.physical = 16 * gib;
+    host.volume = platform::VolumeBlocks{4096, 131'072'000, 31'072'000};
+    host.links = std::vector<platform::LinkByteCounters>{{1000, 2000}};
+    smc.hasService = false;
+}
+
 }  // namespace statstest
