@@ -14,6 +14,8 @@
 #include "platform/ui/StatusItem.h"
 #include "platform/ui/Window.h"
 
+#include "BenchHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -87,10 +89,8 @@ BENCHMARK(BM_MarqueeTickAndRepaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     // Never the user's own work folder, never a real display.
-    std::string home = (std::filesystem::temp_directory_path() / "tockwell-bench-XXXXXX").string();
-    if (!::mkdtemp(home.data())) return 2;
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string home = bench::useTemporaryHome(true);
+    if (home.empty()) return 2;
     platform::files::createDirectories(core::WORK_DIR());
 
     // Plan on with every metric pinned: the longest title.

@@ -18,6 +18,8 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Path.h"
 
+#include "BenchHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -75,10 +77,8 @@ BENCHMARK(BM_RefreshPreview)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     // Never the user's own work folder, never a real display.
-    std::string home = (std::filesystem::temp_directory_path() / "tockwell-bench-XXXXXX").string();
-    if (!::mkdtemp(home.data())) return 2;
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string home = bench::useTemporaryHome(true);
+    if (home.empty()) return 2;
     benchmark::Initialize(&argc, argv);
     int rc = platform::runApplication(argc, argv, [] {
         platform::scheduler().asyncMain([] {

@@ -7,6 +7,8 @@
 #include "platform/sys/Files.h"
 #include "tests/core/FullState.h"
 
+#include "BenchHome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -79,9 +81,8 @@ BENCHMARK(BM_ReloadAtTheSizeLimit)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Never the user's own work folder.
-    std::string home = (std::filesystem::temp_directory_path() / "tockwell-bench-XXXXXX").string();
-    if (!::mkdtemp(home.data())) return 2;
-    ::setenv("HOME", home.c_str(), 1);
+    const std::string home = bench::useTemporaryHome(false);
+    if (home.empty()) return 2;
     platform::files::createDirectories(core::WORK_DIR());
 
     benchmark::Initialize(&argc, argv);
