@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <ctime>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <limits>
 
 namespace files = platform::files;
@@ -175,6 +177,8 @@ TEST(StateFile, RejectedFilesChangeNothing) {
         R"({"enabled":true,"restartIntervalDays":3,"restartHour":12.5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
         R"({"enabled":true,"restartIntervalDays":"3","restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
         R"({"enabled":true,"restartIntervalDays":9223372036854775808,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
+        // 2^63 written as a real: one past the largest integer.
+        R"({"enabled":true,"restartIntervalDays":9.223372036854775808e18,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
         R"({"enabled":true,"restartIntervalDays":1e30,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":1})",
         R"({"enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":123456,"displaySleepMinutes":1})",
         R"({"enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456","displaySleepMinutes":[1]})",
@@ -231,13 +235,16 @@ TEST(StateFile, LenientWhereTheRulesAllow) {
     expected.displaySleepOriginal = std::numeric_limits<int64_t>::max();
     EXPECT_EQ(s, expected);
     // Values out of any sensible range are taken over unchanged.
+    // The largest real below 2^63 is a whole number that fits.
     writeStateFile(R"({"enabled":true,"restartIntervalDays":0,"restartHour":25,"restartMinute":-7,)"
-                   R"("accentColorHex":"x","displaySleepMinutes":-99,"alarmVolume":3})");
+                   R"("accentColorHex":"x","displaySleepMinutes":-99,"alarmVolume":3,)"
+                   R"("alarmBgMode":9.223372036854774784e18})");
     s.reload();
     EXPECT_EQ(s.restartIntervalDays, 0);
     EXPECT_EQ(s.restartHour, 25);
     EXPECT_EQ(s.restartMinute, -7);
     EXPECT_EQ(s.alarmVolume, 3.0);
+    EXPECT_EQ(s.alarmBgMode, int64_t{9223372036854774784});
 
     s.save();
     EXPECT_EQ(stateFile().find("future"), std::string::npos);
@@ -304,10 +311,21 @@ TEST(StateFile, SaveReplacesTheFileAtomicallyAndFailsSilently) {
     AppState().save();
     EXPECT_FALSE(files::exists(core::WORK_DIR()));
 
-    // An existing, longer file is replaced whole; no temporary file is left.
-    writeStateFile(std::string(4096, ' ') + "{}");
+    // An existing, longer file is replaced whole by a new one: a reader that
+    // opened the old file before the save still reads all of the old text,
+    // and the name leads to another file. No temporary file is left.
+    const std::string old = std::string(4096, ' ') + "{}";
+    writeStateFile(old);
+    struct stat before {};
+    ASSERT_EQ(::stat(core::STATE_PATH().c_str(), &before), 0);
+    std::ifstream reader(core::STATE_PATH(), std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
     AppState().save();
     EXPECT_EQ(stateFile(), DEFAULT_TEXT);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), old);
+    struct stat after {};
+    ASSERT_EQ(::stat(core::STATE_PATH().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(files::list(core::WORK_DIR()), std::vector<std::string>{"auto_restart_state.json"});
 
     // The path taken by a folder: the save fails quietly and leaves it alone.
