@@ -61,6 +61,11 @@ protected:
 }  // namespace
 
 TEST_F(Countdown, BeginPauseResumeStopThroughTheButtons) {
+    // The check script left an end of the plan and a blocked restart behind.
+    writeState([](core::AppState& s) {
+        s.scheduleEnd = "2027-01-10T04:00:00Z";
+        s.lastRestartBlockedReason = "Keynote 未保存";
+    });
     launchAndOpen();
     auto& p = panel();
     expectIdleButtons();
