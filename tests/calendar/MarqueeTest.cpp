@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 using caltest::day;
 using controls::MonthCalendarView;
@@ -71,11 +73,14 @@ TEST_F(Marquee, TheLightMovesOnACellEveryPointEightSecondsAndWrapsAround) {
         ASSERT_TRUE(cal->litCell());
         EXPECT_EQ(cal->litCell()->idx, s.lit);
     }
-    // While running the lit cell pulses between 0.8 and 1.
+    // While running the lit cell pulses between 0.8 and 1 with a period of
+    // 0.8 s, in step with the clock.
     double lo = 1, hi = 0;
     for (int i = 0; i < 24; ++i) {
         testenv::clock().advance(1.0 / 24);
         double a = cal->litCell()->view->backgroundColor()->a;
+        const double t = platform::dates::secondsSinceReferenceDate(platform::now());
+        EXPECT_NEAR(a, 0.8 + 0.2 * (0.5 + 0.5 * std::sin(2 * std::numbers::pi * t / 0.8)), 1e-6) << "tick " << i;
         lo = std::min(lo, a);
         hi = std::max(hi, a);
     }
@@ -187,10 +192,11 @@ TEST_F(Marquee, NoRangeNoMarquee) {
 TEST_F(Marquee, ARangeLongerThanTheShownWeeksRunsOverTheShownCellsOnly) {
     Cal cal = running(day(2027, 1, 10), 200);
     const auto& cells = cal->dayCells();
-    EXPECT_EQ(cal->marqueeCells().size(), static_cast<size_t>(cells.back()->date >= day(2027, 1, 10)
-                                                                  ? std::count_if(cells.begin(), cells.end(),
-                                                                                  [](auto& c) { return c->idx >= 0; })
-                                                                  : 0));
+    // Every shown day from the range's first day on, whatever month it belongs to.
+    const auto shownFromTheFirstDay =
+        std::count_if(cells.begin(), cells.end(), [](auto& c) { return c->date >= day(2027, 1, 10); });
+    ASSERT_GT(shownFromTheFirstDay, 2 * 7);
+    EXPECT_EQ(cal->marqueeCells().size(), static_cast<size_t>(shownFromTheFirstDay));
     EXPECT_EQ(cal->marqueeCells().front()->date, day(2027, 1, 10));
     EXPECT_EQ(cal->marqueeCells().back()->date, cells.back()->date);
     const double n = static_cast<double>(cal->marqueeCells().size());
