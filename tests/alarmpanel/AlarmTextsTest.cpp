@@ -63,6 +63,8 @@ TEST(AlarmDuration, TypedTextsGiveTheirSeconds) {
         {"1e400", 0},
         {"1e400:30", 0},
         {"16666666", 999999960},
+        {"16666666.666666666", 1e9},     // exactly the limit
+        {"16666666.666666668", 0},       // the next real above it
         {"16666667", 0},
         {"277777:46", 999999960},
         {"277777:47", 0},

@@ -168,24 +168,28 @@ TEST_F(EditorPreview, TheGapFollowsTheFittedSizeUntilTheUserSetsIt) {
     EXPECT_EQ(e->stage->previewSubGap(), std::optional<double>(12));
 }
 
-TEST_F(EditorPreview, ATypedGapMovesTheStepperClampedAndKeepsTheTypedText) {
+TEST_F(EditorPreview, ATypedGapMovesTheStepperClampedKeepsTheTypedTextAndIsStoredClamped) {
     struct Case {
         const char* typed;
         double stepper;
     } cases[] = {{"75", 60}, {"14", 14}, {"-5", 0}, {"abc", 0}, {"7.5", 7.5}};
+    const auto automaticGap = [](core::AppState& s) { s.alarmSubGap.reset(); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        auto e = open();
+        auto e = openWith(automaticGap);
         e->subGapField->setStringValue(c.typed);
         e->controlTextDidChange(*e->subGapField);
         EXPECT_TRUE(e->subGapTouched);
         EXPECT_EQ(e->subGapStepper->doubleValue(), c.stepper);
         EXPECT_EQ(e->subGapField->stringValue(), c.typed);
         EXPECT_EQ(e->stage->previewSubGap(), std::optional<double>(c.stepper));
-        closeEditor();
+        // Apply stores the gap as the stepper shows it, not as typed.
+        e->applyAndClose();
+        testenv::clock().runPending();
+        EXPECT_EQ(savedState().alarmSubGap, std::optional<double>(c.stepper));
     }
     // Another field's change is not the gap's.
-    auto e = open();
+    auto e = openWith(automaticGap);
     auto other = std::make_shared<platform::TextField>();
     other->setStringValue("30");
     e->controlTextDidChange(*other);
