@@ -30,19 +30,22 @@ constexpr int INTERVAL_MAX = 90;
 constexpr int TIME_STEPS_MAX = 47;
 constexpr int TIME_TICK_MARKS = 25;
 
-// Values another program may have written to the state file lie anywhere;
-// what is shown, and what the sliders are set to, stays in range. The state
-// keeps its value until the user moves a slider.
-int64_t shownInterval(const core::AppState& s) { return std::clamp<int64_t>(s.restartIntervalDays, INTERVAL_MIN, INTERVAL_MAX); }
-int shownHour(const core::AppState& s) { return static_cast<int>(std::clamp<int64_t>(s.restartHour, 0, 23)); }
-int shownMinute(const core::AppState& s) { return static_cast<int>(std::clamp<int64_t>(s.restartMinute, 0, 59)); }
+// Values another program may have written to the state file lie anywhere.
+// The labels show them as they are, since the schedule uses them so; only
+// the sliders' positions are kept in range. The state keeps its value until
+// the user moves a slider.
+int64_t sliderInterval(const core::AppState& s) { return std::clamp<int64_t>(s.restartIntervalDays, INTERVAL_MIN, INTERVAL_MAX); }
+int sliderHour(const core::AppState& s) { return static_cast<int>(std::clamp<int64_t>(s.restartHour, 0, 23)); }
+int sliderMinute(const core::AppState& s) { return static_cast<int>(std::clamp<int64_t>(s.restartMinute, 0, 59)); }
 
 // The half-hour step at or below the restart time.
-int timeSliderValue(const core::AppState& s) { return 2 * shownHour(s) + (shownMinute(s) >= 30 ? 1 : 0); }
+int timeSliderValue(const core::AppState& s) { return 2 * sliderHour(s) + (sliderMinute(s) >= 30 ? 1 : 0); }
 
+// "%02d:%02d" of the stored hour and minute, whole 64-bit values included.
 std::string timeText(const core::AppState& s) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", shownHour(s), shownMinute(s));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld", static_cast<long long>(s.restartHour),
+                  static_cast<long long>(s.restartMinute));
     return buf;
 }
 
@@ -57,7 +60,7 @@ void PopoverView::buildIntervalTimeRows(BuildGeometry& g, const core::AppState& 
     // 1.-2. Interval header and value.
     g.midY -= 18;
     addSubview(makeLabel("⏱ 重启间隔（天）", Rect{x, g.midY, w - 60, 18}, Font::system(12, FontWeight::Semibold)));
-    dayLabel = makeLabel(core::fmtDays(shownInterval(state)), Rect{x + w - 60, g.midY, 60, 18},
+    dayLabel = makeLabel(core::fmtDays(state.restartIntervalDays), Rect{x + w - 60, g.midY, 60, 18},
                          Font::monospacedDigitSystem(12, FontWeight::Bold), systemColor(SystemColor::Label),
                          platform::TextAlignment::Right);
     addSubview(dayLabel);
@@ -65,7 +68,7 @@ void PopoverView::buildIntervalTimeRows(BuildGeometry& g, const core::AppState& 
     // 3. Interval slider.
     g.midY -= 22;
     auto interval = platform::Slider::make(Rect{x, g.midY, w, 24}, INTERVAL_MIN, INTERVAL_MAX,
-                                           static_cast<double>(shownInterval(state)));
+                                           static_cast<double>(sliderInterval(state)));
     interval->setAction(senderAction(&PopoverView::intervalChanged));
     addSubview(interval);
 
@@ -129,7 +132,7 @@ void PopoverView::syncTimeUI() {
     if (timeLabel) timeLabel->setStringValue(timeText(s));
     if (nextTimeHint) nextTimeHint->setStringValue(nextRestartLine(s));
     if (timeSlider) timeSlider->setIntValue(timeSliderValue(s));
-    if (dayLabel) dayLabel->setStringValue(core::fmtDays(shownInterval(s)));
+    if (dayLabel) dayLabel->setStringValue(core::fmtDays(s.restartIntervalDays));
     // 5. The calendar shows the picked or stored start day's month.
     const std::optional<double> d = tempSelectedDate ? tempSelectedDate : instantOf(s.scheduleStart);
     if (d) displayMonth = startOfMonth(*d);

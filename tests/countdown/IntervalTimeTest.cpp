@@ -94,7 +94,7 @@ TEST_F(IntervalTime, TheTimeSliderSnapsToItsHalfHourStep) {
     EXPECT_EQ(panel().timeSlider->maxValue(), 47);
 }
 
-TEST_F(IntervalTime, StoredValuesAreShownInRangeAndKeptUntilASliderMoves) {
+TEST_F(IntervalTime, StoredValuesAreShownAsTheyAreWithTheSlidersInRangeAndKeptUntilASliderMoves) {
     struct Case {
         int64_t interval, hour, minute;
         double intervalSlider;
@@ -104,9 +104,13 @@ TEST_F(IntervalTime, StoredValuesAreShownInRangeAndKeptUntilASliderMoves) {
     } cases[] = {
         {14, 7, 45, 14, "2周", 15, "07:45"},             // a minute between the steps is shown as it is
         {14, 7, 29, 14, "2周", 14, "07:29"},
-        {100000, 99, -7, 90, "3个月", 46, "23:00"},      // written by other means: clamped for showing
-        {-3, -5, 75, 5, "5天", 1, "00:59"},
-        {INT64_MAX, INT64_MIN, INT64_MAX, 90, "3个月", 1, "00:59"},
+        // Written by other means: the labels show what the schedule uses,
+        // only the sliders' positions are limited to their ranges.
+        {120, 12, 0, 90, "4个月", 24, "12:00"},
+        {100000, 99, -7, 90, "3333个月1周3天", 46, "99:-7"},
+        {-3, -5, 75, 5, "0天", 1, "-5:75"},
+        {INT64_MAX, INT64_MIN, INT64_MAX, 90, "307445734561825860个月1周", 1,
+         "-9223372036854775808:9223372036854775807"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timeLabel);
@@ -132,6 +136,9 @@ TEST_F(IntervalTime, StoredValuesAreShownInRangeAndKeptUntilASliderMoves) {
         EXPECT_EQ(s.restartHour, 7);
         EXPECT_EQ(s.restartMinute, 30);
         EXPECT_EQ(s.restartIntervalDays, c.interval);
+        EXPECT_EQ(panel().timeLabel->stringValue(), "07:30");
+        EXPECT_EQ(panel().dayLabel->stringValue(), c.dayLabel);   // still the stored interval
+        EXPECT_EQ(intervalSlider().doubleValue(), c.intervalSlider);
         apptest::dispose(delegate);
         delegate = std::make_shared<app::AppDelegate>();
         platform::Application::shared().setDelegate(delegate);
