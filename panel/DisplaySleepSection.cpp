@@ -183,13 +183,13 @@ void PopoverView::displaySleepApply() {
 
 void PopoverView::displaySleepRestore() {
     core::PopoverController& controller = PopoverView::controller();
-    if (!controller.state.displaySleepOriginal) {
+    // The machine never reports a negative value: one from the state file is
+    // no record of it.
+    if (!controller.state.displaySleepOriginal || *controller.state.displaySleepOriginal < 0) {
         controller.notify("无法恢复", "未记录系统原始设置");
         return;
     }
-    // The machine never reports a negative value: a stored one is limited to
-    // what the panel itself could apply.
-    const int64_t original = std::max<int64_t>(0, *controller.state.displaySleepOriginal);
+    const int64_t original = *controller.state.displaySleepOriginal;
     applyDisplaySleepChange(weakPanel(), original, FOLLOW_SYSTEM, "⚠️ 恢复失败", "✅ 已恢复系统默认",
                             "显示器休眠恢复为 " + monitor::displaySleepDesc(original));
 }

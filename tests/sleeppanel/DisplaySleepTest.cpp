@@ -287,23 +287,38 @@ TEST_F(DisplaySleep, RestorePutsTheRecordedValueBackAsOftenAsAsked) {
     EXPECT_EQ(saved().displaySleepMinutes, 2);
 }
 
-TEST_F(DisplaySleep, ARecordedValueFromTheFileIsLimitedBeforeItIsApplied) {
+TEST_F(DisplaySleep, ARecordedValueFromTheFileIsRestoredAndOneBelowZeroCountsAsNoRecord) {
     struct Case {
         int64_t original;
-        const char* command;
-        const char* body;
+        const char* command;   // none: nothing is run
+        Note note;
     };
     const Case cases[] = {
-        {90, "/usr/bin/pmset -a displaysleep 90", "显示器休眠恢复为 1 小时 30 分钟"},
-        {0, "/usr/bin/pmset -a displaysleep 0", "显示器休眠恢复为 永不休眠"},
-        {-5, "/usr/bin/pmset -a displaysleep 0", "显示器休眠恢复为 永不休眠"},
+        {90, "/usr/bin/pmset -a displaysleep 90", {"✅ 已恢复系统默认", "显示器休眠恢复为 1 小时 30 分钟"}},
+        {0, "/usr/bin/pmset -a displaysleep 0", {"✅ 已恢复系统默认", "显示器休眠恢复为 永不休眠"}},
+        {-1, nullptr, {"无法恢复", "未记录系统原始设置"}},
+        {-5, nullptr, {"无法恢复", "未记录系统原始设置"}},
+        {INT64_MIN, nullptr, {"无法恢复", "未记录系统原始设置"}},
     };
     for (const auto& c : cases) {
-        writeState([&](core::AppState& s) { s.displaySleepOriginal = c.original; });
+        SCOPED_TRACE(c.original);
+        writeState([&](core::AppState& s) {
+            s.displaySleepMinutes = 15;
+            s.displaySleepOriginal = c.original;
+        });
         open();
+        admin->commands.clear();
+        const std::string before = apptest::readFile(core::STATE_PATH());
         restore();
-        EXPECT_EQ(admin->commands.back(), c.command);
-        EXPECT_EQ(lastNote(), (Note{"✅ 已恢复系统默认", c.body}));
+        EXPECT_EQ(lastNote(), c.note);
+        if (c.command) {
+            EXPECT_EQ(admin->commands, std::vector<std::string>{c.command});
+            EXPECT_EQ(saved().displaySleepMinutes, -1);
+        } else {
+            EXPECT_TRUE(admin->commands.empty());
+            EXPECT_EQ(apptest::readFile(core::STATE_PATH()), before);
+            EXPECT_EQ(selected(), "15 分钟");
+        }
     }
 }
 
@@ -316,4 +331,14 @@ TEST_F(DisplaySleep, SnapshotWithACustomValue) {
     EXPECT_EQ(selected(), "");
     EXPECT_EQ(panel->displaySleepCustomField->stringValue(), "45");
     paneltest::snapshotPanel(*panel, "display_sleep_custom");
+    // The picture shows it: the minutes written in the custom field, no title
+    // in the pop-up, the apply button in the accent colour.
+    const platform::Image shot = panel->snapshot();
+    const auto light = [](const platform::Color& c) { return c.a > 0.5 && c.r + c.g + c.b > 1.8; };
+    EXPECT_GT(uitest::countPixels(shot, panel->displaySleepCustomField->frame().insetBy(4, 3), light), 20);
+    const platform::Rect popup = panel->displaySleepPopup->frame();
+    EXPECT_EQ(uitest::countPixels(shot, {popup.minX() + 6, popup.minY() + 4, popup.width() * 0.7, popup.height() - 8}, light), 0);
+    const platform::Rect applyBtn = buttonTitled(*panel, "应用设置")->frame();
+    EXPECT_TRUE(uitest::sameRgb(uitest::colorAt(shot, {applyBtn.minX() + 8, applyBtn.midY()}),
+                                platform::systemColor(platform::SystemColor::ControlAccent)));
 }

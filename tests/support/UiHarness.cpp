@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -199,6 +201,35 @@ std::string snapshot(View& v, const std::string& name) {
     platform::Image img = v.snapshot();
     std::string path = testenv::snapshotDir() + "/" + name + ".png";
     return img.writePng(path) ? path : std::string();
+}
+
+namespace {
+
+double pixelsPerPoint(const platform::Image& img) {
+    return img.size().width > 0 ? img.pixelWidth() / img.size().width : 1.0;
+}
+
+}  // namespace
+
+platform::Color colorAt(const platform::Image& img, Point p) {
+    const double s = pixelsPerPoint(img);
+    return img.pixelColor(int(p.x * s), int(p.y * s));
+}
+
+int countPixels(const platform::Image& img, const platform::Rect& r,
+                const std::function<bool(const platform::Color&)>& pick) {
+    const double s = pixelsPerPoint(img);
+    const int x0 = std::max(0, int(r.minX() * s)), x1 = std::min(img.pixelWidth(), int(r.maxX() * s));
+    const int y0 = std::max(0, int(r.minY() * s)), y1 = std::min(img.pixelHeight(), int(r.maxY() * s));
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (pick(img.pixelColor(x, y))) ++n;
+    return n;
+}
+
+bool sameRgb(const platform::Color& a, const platform::Color& b, double tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
 }  // namespace uitest

@@ -7,10 +7,13 @@
 // is shown offscreen on first use (its widget becomes a top-level window when
 // the root has no host).
 
+#include "platform/ui/Color.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <string>
 
 namespace uitest {
@@ -39,5 +42,15 @@ void moveAway(platform::View& v);
 // Renders `v` and writes <snapshotDir>/<name>.png; returns the path (empty
 // on failure).
 std::string snapshot(platform::View& v, const std::string& name);
+
+// What a picture shows, in points with the origin at the bottom left (the
+// picture's pixels per point taken into account).
+// The colour at a point.
+platform::Color colorAt(const platform::Image& img, platform::Point p);
+// How many pixels inside `r` have a colour for which `pick` holds.
+int countPixels(const platform::Image& img, const platform::Rect& r,
+                const std::function<bool(const platform::Color&)>& pick);
+// Red, green and blue each within `tolerance` (alpha not compared).
+bool sameRgb(const platform::Color& a, const platform::Color& b, double tolerance = 0.04);
 
 }  // namespace uitest
