@@ -111,4 +111,11 @@ TEST_F(PanelPictures, NoticeWindowOverThePanel) {
         ctx.drawImage(noteShot, note.offsetBy(-x0, -y0));
     });
     EXPECT_TRUE(composed.writePng(testenv::snapshotDir() + "/panel_notice.png"));
+
+    // The notice shows its text, over a solid backdrop (the blurred panel).
+    const auto texts = findAll<platform::TextView>(*notice->contentView());
+    ASSERT_EQ(texts.size(), 1u);
+    const Rect text = texts.front()->frame();
+    EXPECT_GT(uitest::countPixels(noteShot, text, uitest::isLightInk), 0.05 * text.width() * text.height());
+    EXPECT_GT(uitest::colorAt(noteShot, {text.minX() / 2, text.midY()}).a, 0.95);
 }

@@ -232,4 +232,6 @@ bool sameRgb(const platform::Color& a, const platform::Color& b, double toleranc
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
+bool isLightInk(const platform::Color& c) { return c.a > 0.5 && c.r + c.g + c.b > 1.8; }
+
 }  // namespace uitest

@@ -52,5 +52,7 @@ int countPixels(const platform::Image& img, const platform::Rect& r,
                 const std::function<bool(const platform::Color&)>& pick);
 // Red, green and blue each within `tolerance` (alpha not compared).
 bool sameRgb(const platform::Color& a, const platform::Color& b, double tolerance = 0.04);
+// Light and nearly opaque: the ink of label text on the dark appearance's fills.
+bool isLightInk(const platform::Color& c);
 
 }  // namespace uitest
