@@ -429,6 +429,18 @@ TEST_F(MonitorApply, Snapshots) {
         testenv::clock().advance(0.3);  // the bars' animation
         auto path = uitest::snapshot(*view, name);
         EXPECT_FALSE(path.empty()) << name;
+        // The picture shows the bars at their widths: the processor's ends
+        // before the middle of its track, the memory's goes past four fifths.
+        const platform::Image shot = view->snapshot();
+        auto alongTrack = [&](size_t bar, double share) {
+            const platform::View& track = *view->bars[bar]->superview();
+            const Rect r = view->convert(track.bounds(), &track);
+            return platform::Point{r.minX() + share * r.width(), r.midY()};
+        };
+        using monitor::MONITOR_BAR_COLOR;
+        EXPECT_TRUE(uitest::sameRgb(uitest::colorAt(shot, alongTrack(0, 0.3)), MONITOR_BAR_COLOR)) << name;
+        EXPECT_FALSE(uitest::sameRgb(uitest::colorAt(shot, alongTrack(0, 0.5)), MONITOR_BAR_COLOR)) << name;
+        EXPECT_TRUE(uitest::sameRgb(uitest::colorAt(shot, alongTrack(1, 0.8)), MONITOR_BAR_COLOR)) << name;
     }
 }
 
