@@ -196,5 +196,22 @@ TEST(GalleryTest, ControlsSnapshot) {
     });
     std::string path = testenv::snapshotDir() + "/controls.png";
     EXPECT_TRUE(sheet.writePng(path));
+
+    // The pictures show the controls: bezels in their colours, the switch
+    // that is on in the accent colour and the one that is off not, the
+    // popover's buttons, and the status item's icon and title.
+    auto leftInside = [](const View& v) { return Point{v.frame().minX() + 8, v.frame().midY()}; };
+    auto rightInside = [](const View& v) { return Point{v.frame().maxX() - 8, v.frame().midY()}; };
+    const Color accent = systemColor(SystemColor::ControlAccent);
+    EXPECT_TRUE(uitest::sameRgb(uitest::colorAt(controls, leftInside(*quit)), systemColor(SystemColor::Red)));
+    EXPECT_TRUE(uitest::sameRgb(uitest::colorAt(controls, leftInside(*start)), Color(0.16, 0.76, 0.36)));
+    EXPECT_TRUE(uitest::sameRgb(uitest::colorAt(controls, leftInside(*on)), accent));
+    EXPECT_FALSE(uitest::sameRgb(uitest::colorAt(controls, rightInside(*off)), accent));
+    EXPECT_TRUE(uitest::sameRgb(uitest::colorAt(popImage, leftInside(*go)), accent));
+    EXPECT_TRUE(uitest::sameRgb(uitest::colorAt(popImage, leftInside(*stop)), systemColor(SystemColor::Red)));
+    const Size strip = statusImage.size();
+    EXPECT_GT(uitest::countPixels(statusImage, {0, 0, 30, strip.height}, uitest::isLightInk), 10) << "icon";
+    EXPECT_GT(uitest::countPixels(statusImage, {30, 0, strip.width - 30, strip.height}, uitest::isLightInk), 50)
+        << "title";
     StatusBar::system().removeStatusItem(item);
 }
