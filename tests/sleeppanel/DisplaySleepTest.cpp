@@ -334,9 +334,11 @@ TEST_F(DisplaySleep, SnapshotWithACustomValue) {
     // The picture shows it: the minutes written in the custom field, no title
     // in the pop-up, the apply button in the accent colour.
     const platform::Image shot = panel->snapshot();
-    EXPECT_GT(uitest::countPixels(shot, panel->displaySleepCustomField->frame().insetBy(4, 3), uitest::isLightInk), 20);
+    const platform::Rect field = panel->displaySleepCustomField->frame().insetBy(4, 3);
+    EXPECT_GT(uitest::countPixels(shot, field, uitest::isLightInk), 20);
     const platform::Rect popup = panel->displaySleepPopup->frame();
-    EXPECT_EQ(uitest::countPixels(shot, {popup.minX() + 6, popup.minY() + 4, popup.width() * 0.7, popup.height() - 8}, uitest::isLightInk), 0);
+    const platform::Rect popupTitle{popup.minX() + 6, popup.minY() + 4, popup.width() * 0.7, popup.height() - 8};
+    EXPECT_EQ(uitest::countPixels(shot, popupTitle, uitest::isLightInk), 0);
     const platform::Rect applyBtn = buttonTitled(*panel, "应用设置")->frame();
     EXPECT_TRUE(uitest::sameRgb(uitest::colorAt(shot, {applyBtn.minX() + 8, applyBtn.midY()}),
                                 platform::systemColor(platform::SystemColor::ControlAccent)));
