@@ -37,6 +37,13 @@ constexpr std::array<Preset, 8> PRESETS{{
 }};
 constexpr int64_t FOLLOW_SYSTEM = -1;
 
+// The machine's recorded value. The machine never reports a negative one: such
+// a value from the state file is no record of it.
+std::optional<int64_t> recordedOriginal(const core::AppState& state) {
+    if (state.displaySleepOriginal && *state.displaySleepOriginal >= 0) return state.displaySleepOriginal;
+    return std::nullopt;
+}
+
 // A whole decimal number of 0 or more (an optional sign, digits, within 64
 // bits) after trimming blanks; none otherwise.
 std::optional<int64_t> customMinutes(const std::string& text) {
@@ -176,20 +183,19 @@ void PopoverView::displaySleepApply() {
     }
     // The machine's own value, once, before the first change (in memory
     // until the next save; it stays absent when it cannot be read).
-    if (!controller.state.displaySleepOriginal) controller.state.displaySleepOriginal = monitor::readSystemDisplaySleep();
+    if (!recordedOriginal(controller.state)) controller.state.displaySleepOriginal = monitor::readSystemDisplaySleep();
     applyDisplaySleepChange(weakPanel(), m, m, "⚠️ 设置失败", "✅ 显示器休眠已设置",
                             "系统将在闲置 " + monitor::displaySleepDesc(m) + " 后关闭显示器");
 }
 
 void PopoverView::displaySleepRestore() {
     core::PopoverController& controller = PopoverView::controller();
-    // The machine never reports a negative value: one from the state file is
-    // no record of it.
-    if (!controller.state.displaySleepOriginal || *controller.state.displaySleepOriginal < 0) {
+    const std::optional<int64_t> recorded = recordedOriginal(controller.state);
+    if (!recorded) {
         controller.notify("无法恢复", "未记录系统原始设置");
         return;
     }
-    const int64_t original = *controller.state.displaySleepOriginal;
+    const int64_t original = *recorded;
     applyDisplaySleepChange(weakPanel(), original, FOLLOW_SYSTEM, "⚠️ 恢复失败", "✅ 已恢复系统默认",
                             "显示器休眠恢复为 " + monitor::displaySleepDesc(original));
 }

@@ -318,6 +318,12 @@ TEST_F(DisplaySleep, ARecordedValueFromTheFileIsRestoredAndOneBelowZeroCountsAsN
             EXPECT_TRUE(admin->commands.empty());
             EXPECT_EQ(apptest::readFile(core::STATE_PATH()), before);
             EXPECT_EQ(selected(), "15 分钟");
+            // With no record, the next apply reads the machine's value first.
+            const int readsBefore = reads;
+            choose("2 分钟");
+            apply();
+            EXPECT_EQ(reads, readsBefore + 1);
+            EXPECT_EQ(saved().displaySleepOriginal, 10);
         }
     }
 }
