@@ -163,12 +163,15 @@ ImageReadResult Image::readFile(const std::string& path, const ImageReadLimits& 
     };
     const auto opened = files::openForReading(path);
     if (!opened) return fail(ImageReadFailure::Unreadable);
-    QFile file;
-    if (!file.open(opened->fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened->fd);
-        return fail(ImageReadFailure::Unreadable);
-    }
+    // Closed last: after the file and the reader that use it.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() { ::close(fd); }
+    } descriptor{opened->fd};
     if (limits.maxBytes > 0 && opened->size > limits.maxBytes) return fail(ImageReadFailure::FileTooLarge);
+    QFile file;
+    if (!file.open(descriptor.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return fail(ImageReadFailure::Unreadable);
     const std::int64_t wholeStore = jpegWholeStoreBytes(file);
     if (!file.seek(0)) return fail(ImageReadFailure::Unreadable);
 

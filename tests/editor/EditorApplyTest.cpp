@@ -77,6 +77,15 @@ protected:
         e.pickImage();
         testenv::clock().runPending();
     }
+    // A short alarm runs out: the banner the engine shows, or null.
+    static std::shared_ptr<alarms::AlarmBannerView> ringShortAlarm() {
+        auto& engine = alarms::AlarmManager::shared();
+        engine.start(1.01);
+        testenv::clock().advance(1.3);
+        auto alert = engine.shownAlertPanel();
+        EXPECT_TRUE(alert);
+        return alert ? std::dynamic_pointer_cast<alarms::AlarmBannerView>(alert->contentView()) : nullptr;
+    }
     std::shared_ptr<platform::ScriptedOpenPanels> panels;
 };
 
@@ -421,17 +430,12 @@ TEST_F(EditorApply, PhonePhotosAreShownStoredAt1600AndRingInTheBanner) {
         EXPECT_EQ(stored.pixelHeight(), c.h);
         EXPECT_EQ(savedState().alarmBgCrop, crop->crop);
 
-        auto& engine = alarms::AlarmManager::shared();
-        engine.start(1.01);
-        testenv::clock().advance(1.3);
-        auto alert = engine.shownAlertPanel();
-        ASSERT_TRUE(alert);
-        auto banner = std::dynamic_pointer_cast<alarms::AlarmBannerView>(alert->contentView());
+        auto banner = ringShortAlarm();
         ASSERT_TRUE(banner);
         EXPECT_EQ(banner->bgImage().pixelWidth(), c.w);
         EXPECT_EQ(banner->bgImage().pixelHeight(), c.h);
         EXPECT_EQ(banner->bgCrop(), crop->crop);
-        engine.dismissAlert();
+        alarms::AlarmManager::shared().dismissAlert();
     }
 }
 
@@ -590,12 +594,7 @@ TEST_F(EditorApply, TheEnginesBannerAfterApplyIsWhatTheEditorShowed) {
         testenv::clock().runPending();
 
         // The alarm rings: the engine shows its banner from the saved settings.
-        auto& engine = alarms::AlarmManager::shared();
-        engine.start(1.01);
-        testenv::clock().advance(1.3);
-        auto alert = engine.shownAlertPanel();
-        ASSERT_TRUE(alert);
-        auto banner = std::dynamic_pointer_cast<alarms::AlarmBannerView>(alert->contentView());
+        auto banner = ringShortAlarm();
         ASSERT_TRUE(banner);
         const platform::Size b = banner->bounds().size;
         const double k = 480 / b.width;
@@ -676,7 +675,7 @@ TEST_F(EditorApply, TheEnginesBannerAfterApplyIsWhatTheEditorShowed) {
                 EXPECT_NEAR(p.b, q.b, 0.08);
             }
         EXPECT_GE(compared, 8);
-        engine.dismissAlert();
+        alarms::AlarmManager::shared().dismissAlert();
         notes.sink->delivered.clear();
     }
 }

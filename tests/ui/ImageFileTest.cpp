@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 using namespace platform;
@@ -136,6 +137,10 @@ TEST(ImageFiles, EveryRefusalSaysWhy) {
         {"a JPEG start and nothing of a picture", fileWith(std::string("\xFF\xD8\xFF\xE0\0\x02junk", 10)),
          photoLimits(), ImageReadFailure::Damaged},
     };
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto descriptors = openDescriptors();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ImageReadResult read = Image::readFile(c.path, c.limits);
@@ -145,4 +150,6 @@ TEST(ImageFiles, EveryRefusalSaysWhy) {
     // At the file limit exactly it is read.
     tight.maxBytes = jpeg.size();
     EXPECT_FALSE(Image::readFile(fileWith(jpeg), tight).image.isNull());
+    // No read leaves its file open.
+    EXPECT_EQ(openDescriptors(), descriptors);
 }
