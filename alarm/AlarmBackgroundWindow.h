@@ -15,6 +15,7 @@
 // control handlers in AlarmBackgroundWindowPreview.cpp, the image, Reset and
 // Apply in AlarmBackgroundWindowApply.cpp. Main thread only.
 
+#include "alarm/AlarmManager.h"
 #include "alarm/BannerCropStage.h"
 #include "alarm/TextPositionPad.h"
 #include "alarm/WheelColorWell.h"
@@ -50,19 +51,24 @@ inline constexpr const char* APPLY_NOTE_COLOR = " · 纯色背景";
 // its earlier background.
 inline constexpr const char* APPLY_NOTE_IMAGE_NOT_SAVED = " · 背景图未能保存";
 
+// A chosen image that cannot be used: the beep, and a notification with this
+// title whose body is the file's name, " · " and the reason.
+inline constexpr const char* IMAGE_REFUSED_TITLE = "⚠️ 无法使用这张图片";
+inline constexpr const char* IMAGE_REFUSED_UNREADABLE = "无法读取该文件";
+inline constexpr const char* IMAGE_REFUSED_FILE_TOO_LARGE = "文件超过 %zu MB";
+inline constexpr const char* IMAGE_REFUSED_NOT_AN_IMAGE = "不是可读取的图片格式（可用 PNG、JPEG、GIF、BMP、TIFF、WebP）";
+inline constexpr const char* IMAGE_REFUSED_TOO_LARGE = "图片过大（%.0f×%.0f 像素）";
+inline constexpr const char* IMAGE_REFUSED_DAMAGED = "图片数据已损坏，无法解码";
+
 // The extensions the open panel offers ("heic" only where an image plugin reads it).
 inline const std::vector<std::string> BANNER_IMAGE_TYPES = {"png", "jpg", "jpeg", "heic", "tiff", "gif", "bmp", "webp"};
-// The stored banner image: at most this many pixels wide, this JPEG quality.
-inline constexpr double BANNER_JPEG_MAX_WIDTH = 1600;
+// The stored banner image: at most BANNER_JPEG_MAX_WIDTH pixels wide
+// (BannerCropStage.h), this JPEG quality.
 inline constexpr double BANNER_JPEG_QUALITY = 0.9;
 
-// Limits of the controls.
+// Limits of the controls (with the ranges in AlarmManager.h).
 inline constexpr double EDITOR_DEFAULT_TEXT_SIZE = 16;
-inline constexpr double TEXT_SIZE_MIN = 8;
 inline constexpr double TEXT_SIZE_LIMIT_MIN = 9;
-inline constexpr double TEXT_SIZE_LIMIT_MAX = 100;
-inline constexpr double STROKE_MAX = 50;
-inline constexpr double SUB_GAP_MAX = 60;
 
 class AlarmBackgroundWindow : public platform::WindowDelegate,
                               public std::enable_shared_from_this<AlarmBackgroundWindow> {
@@ -129,6 +135,8 @@ public:
 
     // ---- Image, Reset and Apply (AlarmBackgroundWindowApply.cpp) ----------------------
     void pickImage();
+    // The chosen file `path` gave no image: the beep and the notification.
+    void refuseImage(const std::string& path, const platform::ImageReadResult& read);
     void resetImage();
     void applyAndClose();
 

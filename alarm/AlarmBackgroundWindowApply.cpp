@@ -8,6 +8,7 @@
 #include "core/Fatal.h"
 #include "core/Paths.h"
 #include "platform/sys/Files.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
 
 #include <algorithm>
@@ -66,13 +67,37 @@ void AlarmBackgroundWindow::pickImage() {
         auto url = panel->url();
         if (!url) return;
         // Anything the user picked may be no image, or far too large a one:
-        // then nothing changes, as for a cancelled choice.
-        platform::Image image = readBannerImage(*url);
-        if (image.isNull()) return;
-        self->stage->setImage(image);
+        // then the stage stays as it was, and the user is told why.
+        const platform::ImageReadResult read = readBannerImage(*url);
+        if (read.image.isNull()) {
+            self->refuseImage(*url, read);
+            return;
+        }
+        self->stage->setImage(read.image);
         self->stage->setBgColor(self->colorWell->color());
         self->refreshPreview();
     });
+}
+
+void AlarmBackgroundWindow::refuseImage(const std::string& path, const platform::ImageReadResult& read) {
+    platform::Application::shared().beep();
+    auto h = host.lock();
+    if (!h) return;
+    using Failure = platform::ImageReadFailure;
+    char reason[256];
+    switch (read.failure.value_or(Failure::Damaged)) {
+    case Failure::Unreadable: std::snprintf(reason, sizeof reason, "%s", IMAGE_REFUSED_UNREADABLE); break;
+    case Failure::FileTooLarge:
+        std::snprintf(reason, sizeof reason, IMAGE_REFUSED_FILE_TOO_LARGE, BANNER_IMAGE_MAX_BYTES >> 20);
+        break;
+    case Failure::NotAnImage: std::snprintf(reason, sizeof reason, "%s", IMAGE_REFUSED_NOT_AN_IMAGE); break;
+    case Failure::TooLarge:
+        std::snprintf(reason, sizeof reason, IMAGE_REFUSED_TOO_LARGE, read.pictureSize.width, read.pictureSize.height);
+        break;
+    case Failure::Damaged: std::snprintf(reason, sizeof reason, "%s", IMAGE_REFUSED_DAMAGED); break;
+    }
+    const std::size_t slash = path.rfind('/');
+    h->notify(IMAGE_REFUSED_TITLE, (slash == std::string::npos ? path : path.substr(slash + 1)) + " · " + reason);
 }
 
 // ---- Reset ---------------------------------------------------------------------------------

@@ -227,7 +227,7 @@ void AlarmBackgroundWindow::build() {
     stage = std::make_shared<BannerCropStage>(platform::Rect{30, stageY, stageW, S});
     stage->setBgColor(state.alarmBannerColor());
     if (auto path = bannerImagePath(state.alarmBgImage)) {
-        platform::Image image = readBannerImage(*path);
+        platform::Image image = readBannerImage(*path).image;
         if (!image.isNull()) {
             stage->setImage(image);
             if (state.alarmBgCrop && state.alarmBgCrop->size() == 4)

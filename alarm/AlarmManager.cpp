@@ -32,6 +32,21 @@ double clampedPosition(std::optional<double> v) {
     return std::clamp(x, -1.0, 1.0);
 }
 
+// A stored number within [lo, hi]; not a number gives lo.
+double withinRange(double v, double lo, double hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); }
+
+// The ratios the editor offers, the smallest and the largest.
+constexpr double RATIO_MIN = [] {
+    double r = core::ALARM_BG_RATIOS[0].ratio;
+    for (const auto& entry : core::ALARM_BG_RATIOS) r = std::min(r, entry.ratio);
+    return r;
+}();
+constexpr double RATIO_MAX = [] {
+    double r = core::ALARM_BG_RATIOS[0].ratio;
+    for (const auto& entry : core::ALARM_BG_RATIOS) r = std::max(r, entry.ratio);
+    return r;
+}();
+
 }  // namespace
 
 // ---- Creation ------------------------------------------------------------------
@@ -168,18 +183,18 @@ void AlarmManager::loadBannerBackground(const core::AppState& state) {
     bannerCrop = state.alarmBgCrop;
     bannerMode = state.alarmBgMode.value_or(0);
     const double ratio = state.alarmBgRatio.value_or(ALARM_DEFAULT_RATIO);
-    bannerRatio = ratio > 1 && ratio < 10 ? ratio : ALARM_DEFAULT_RATIO;
-    textSize = state.alarmTextSize.value_or(0);
+    bannerRatio = ratio > 1 && ratio < 10 ? std::clamp(ratio, RATIO_MIN, RATIO_MAX) : ALARM_DEFAULT_RATIO;
+    textSize = state.alarmTextSize ? withinRange(*state.alarmTextSize, TEXT_SIZE_MIN, TEXT_SIZE_LIMIT_MAX) : 0;
     textColor = state.alarmPromptColor();
-    textStroke = state.alarmTextStroke.value_or(0);
+    textStroke = withinRange(state.alarmTextStroke.value_or(0), 0, STROKE_MAX);
     textStrokeColor = state.alarmPromptStrokeColor();
     textFontName = state.alarmTextFont;
     textPosX = clampedPosition(state.alarmTextPosX);
     textPosY = clampedPosition(state.alarmTextPosY);
-    subGap = state.alarmSubGap;
+    subGap = state.alarmSubGap ? std::optional<double>(withinRange(*state.alarmSubGap, 0, SUB_GAP_MAX)) : std::nullopt;
     subColor = state.alarmSubColor();
     bannerImage = {};
-    if (auto path = bannerImagePath(state.alarmBgImage)) bannerImage = readBannerImage(*path);
+    if (auto path = bannerImagePath(state.alarmBgImage)) bannerImage = readBannerImage(*path).image;
 }
 
 // ---- Formatting ------------------------------------------------------------------

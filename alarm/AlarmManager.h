@@ -63,6 +63,13 @@ inline constexpr double ALARM_EXPIRY_MARGIN = 0.05;  // a tick with this little 
 inline constexpr double ALARM_MIN_SECONDS = 1.0;      // start and resume need more than this
 // Default banner ratio (width / height) where the saved one is absent or unusable.
 inline constexpr double ALARM_DEFAULT_RATIO = 6.0;
+// The ranges of the banner's numbers: what the editor's controls can set. The
+// state file can hold anything another program wrote; the banner takes its
+// numbers within these ranges (loadBannerBackground).
+inline constexpr double TEXT_SIZE_MIN = 8;
+inline constexpr double TEXT_SIZE_LIMIT_MAX = 100;
+inline constexpr double STROKE_MAX = 50;
+inline constexpr double SUB_GAP_MAX = 60;
 
 // Sounds: a volume at or below this is silence (no sound, no beep).
 inline constexpr float ALARM_SILENT_VOLUME = 0.001f;
@@ -196,7 +203,9 @@ public:
     void stop();
 
     // Copies the banner settings of a saved state into the banner values, each
-    // with its default when absent. Reads the banner image; writes nothing.
+    // with its default when absent and its number within the editor's range
+    // (ratio, title size, outline, gap, position); the state keeps what it
+    // holds. Reads the banner image; writes nothing.
     void loadBannerBackground(const core::AppState& state);
 
     // Seconds as "MM:SS" below one hour, else "H:MM:SS" (hours not wrapped):

@@ -40,8 +40,13 @@ bool isFraction(double v) { return std::isfinite(v) && v >= 0 && v <= 1; }
 
 }  // namespace
 
-platform::Image readBannerImage(const std::string& path, std::int64_t maxPixels) {
-    return platform::Image::fromFileWithin(path, maxPixels, BANNER_IMAGE_MAX_BYTES);
+platform::ImageReadResult readBannerImage(const std::string& path, std::int64_t maxPixels) {
+    platform::ImageReadLimits limits;
+    limits.maxBytes = BANNER_IMAGE_MAX_BYTES;
+    limits.maxPixels = maxPixels;
+    limits.fitWidth = int(BANNER_JPEG_MAX_WIDTH);
+    limits.fitPixels = BANNER_IMAGE_FIT_PIXELS;
+    return platform::Image::readFile(path, limits);
 }
 
 BannerCropStage::BannerCropStage(const platform::Rect& frame) : platform::View(frame), bgColor_(core::ALARM_BG_DEFAULT) {

@@ -32,15 +32,23 @@ namespace alarms {
 inline constexpr const char* STAGE_HINT = "点下方「选择图片」加背景图，或直接挑个背景色";
 inline constexpr double STAGE_CORNER_RADIUS = 10;
 
-// A background image is read only from a regular file of at most this many
-// bytes and only when it has at most this many pixels; anything else counts
-// as unreadable, so no file can exhaust the memory.
-inline constexpr std::int64_t BANNER_IMAGE_MAX_PIXELS = 100'000'000;
+// Background images. A file is read only when it is a regular file of at most
+// BANNER_IMAGE_MAX_BYTES holding a picture of at most BANNER_IMAGE_MAX_PIXELS
+// (and within what the platform may decode, platform::Image::readFile), so no
+// file can exhaust the memory. The image is read scaled down to what the
+// stored banner image can use: at most BANNER_JPEG_MAX_WIDTH pixels wide (the
+// width Apply stores) and BANNER_IMAGE_FIT_PIXELS pixels in all (a portrait
+// of 1:2 at that width). Crops are fractions of the image, so they hold for
+// the scaled image as for the whole picture.
+inline constexpr std::int64_t BANNER_IMAGE_MAX_PIXELS = 300'000'000;
 inline constexpr std::size_t BANNER_IMAGE_MAX_BYTES = std::size_t(256) << 20;
+inline constexpr double BANNER_JPEG_MAX_WIDTH = 1600;
+inline constexpr std::int64_t BANNER_IMAGE_FIT_PIXELS = 1600 * 3200;
 
-// Reads a background image within those limits; null when the file is
-// missing, not a regular file, too large or not an image.
-platform::Image readBannerImage(const std::string& path, std::int64_t maxPixels = BANNER_IMAGE_MAX_PIXELS);
+// Reads a background image within those limits; a null image and the reason
+// when the file is missing, not a regular file, too large or not an image.
+platform::ImageReadResult readBannerImage(const std::string& path,
+                                            std::int64_t maxPixels = BANNER_IMAGE_MAX_PIXELS);
 
 // The visible part of the stage's image.
 struct StageCrop {

@@ -186,6 +186,13 @@ std::optional<std::string> read(const std::string& path, std::size_t maxBytes) {
     return out;
 }
 
+std::optional<OpenedFile> openForReading(const std::string& path) {
+    struct stat st {};
+    Fd fd = openRegularForReading(path, st);
+    if (!fd || st.st_size < 0) return std::nullopt;
+    return OpenedFile{fd.release(), uint64_t(st.st_size)};
+}
+
 bool exists(const std::string& path) {
     struct stat st {};
     return statPath(path, st);

@@ -8,6 +8,7 @@
 // work relative to the file's folder.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ inline constexpr std::size_t READ_LIMIT_DEFAULT = std::size_t(16) << 20;
 // or one that cannot be opened reads as unreadable. Never blocks on what the
 // path holds.
 std::optional<std::string> read(const std::string& path, std::size_t maxBytes = READ_LIMIT_DEFAULT);
+// The same file opened for reading, for a reader that streams it: its
+// descriptor (the caller closes it) and its size in bytes; none for anything
+// but a regular file, or one that cannot be opened. Never blocks.
+struct OpenedFile {
+    int fd = -1;
+    std::uint64_t size = 0;
+};
+std::optional<OpenedFile> openForReading(const std::string& path);
 bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 // A regular file, or a symbolic link to one (not a folder, FIFO, device, ...).

@@ -6,12 +6,16 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
 #include <cmath>
 #include <fstream>
+#include <limits>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -65,25 +69,145 @@ Image Image::fromFile(const std::string& path) {
     return imageFromQImage(img);
 }
 
-Image Image::fromFileWithin(const std::string& path, std::int64_t maxPixels, std::size_t maxBytes) {
-    auto bytes = files::read(path, maxBytes);
-    if (!bytes || bytes->empty()) return {};
-    QByteArray data = QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size()));
-    QBuffer buf(&data);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    reader.setAutoTransform(true);
-    // The header's size, where the format tells it, decides before any pixel
-    // is decoded; otherwise the decoded image is measured (the toolkit's own
-    // allocation limit still bounds what decoding may take).
-    auto tooLarge = [maxPixels](const QSize& s) {
-        return s.width() <= 0 || s.height() <= 0 || qint64(s.width()) * qint64(s.height()) > maxPixels;
+namespace {
+
+// The bytes the JPEG decoder keeps for the whole picture's coefficients
+// before it gives the first row: 0 for a picture in one interleaved
+// sequential scan (decoded row by row); the whole store (64 two-byte
+// coefficients a block of every component) for a progressive picture or one
+// whose first scan leaves components out. 0 also when the markers cannot be
+// followed or it is no JPEG: the decoder then answers for itself.
+std::int64_t jpegWholeStoreBytes(QIODevice& dev) {
+    auto byte = [&dev]() -> int {
+        char c;
+        return dev.getChar(&c) ? int(static_cast<unsigned char>(c)) : -1;
     };
-    const QSize announced = reader.size();
-    if (announced.isValid() && tooLarge(announced)) return {};
+    if (byte() != 0xFF || byte() != 0xD8) return 0;
+    struct Component {
+        int h, v;
+    };
+    std::vector<Component> components;
+    std::int64_t width = 0, height = 0;
+    auto store = [&]() -> std::int64_t {
+        int hMax = 0, vMax = 0;
+        for (const Component& c : components) {
+            hMax = std::max(hMax, c.h);
+            vMax = std::max(vMax, c.v);
+        }
+        if (hMax <= 0 || vMax <= 0) return 0;
+        std::int64_t bytes = 0;
+        for (const Component& c : components) {
+            const std::int64_t w = (width * c.h + hMax - 1) / hMax, h = (height * c.v + vMax - 1) / vMax;
+            bytes += ((w + 7) / 8) * ((h + 7) / 8) * 64 * 2;
+        }
+        return bytes;
+    };
+    for (;;) {
+        if (byte() != 0xFF) return 0;
+        int marker;
+        do marker = byte();
+        while (marker == 0xFF);
+        if (marker < 0 || marker == 0xD9) return 0;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        const int hi = byte(), lo = byte();
+        if (hi < 0 || lo < 0 || (hi << 8 | lo) < 2) return 0;
+        const qint64 length = (hi << 8 | lo) - 2;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            const QByteArray d = dev.read(length);
+            auto at = [&d](int i) { return int(static_cast<unsigned char>(d[i])); };
+            if (d.size() < 6) return 0;
+            height = at(1) << 8 | at(2);
+            width = at(3) << 8 | at(4);
+            const int n = at(5);
+            if (d.size() < 6 + 3 * n) return 0;
+            components.clear();
+            for (int i = 0; i < n; ++i) components.push_back({at(7 + 3 * i) >> 4, at(7 + 3 * i) & 15});
+            const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            if (progressive) return store();
+        } else if (marker == 0xDA) {
+            const int inScan = byte();
+            return inScan >= 0 && std::size_t(inScan) < components.size() ? store() : 0;
+        } else if (dev.skip(length) != length) {
+            return 0;
+        }
+    }
+}
+
+// `s` scaled down, aspect kept, to at most `fitWidth` wide and `fitPixels`
+// pixels (0: no bound); `s` itself when it fits.
+QSize fitted(const QSize& s, int fitWidth, std::int64_t fitPixels) {
+    double k = 1;
+    if (fitWidth > 0) k = std::min(k, double(fitWidth) / s.width());
+    if (fitPixels > 0) k = std::min(k, std::sqrt(double(fitPixels) / (double(s.width()) * s.height())));
+    if (k >= 1) return s;
+    int w = std::max(1, int(std::lround(s.width() * k)));
+    const int h = std::max(1, int(std::lround(s.height() * k)));
+    if (fitWidth > 0) w = std::min(w, fitWidth);
+    return {w, h};
+}
+
+}  // namespace
+
+std::int64_t Image::wholeDecodeMaxPixels() {
+    const int megabytes = QImageReader::allocationLimit();
+    if (megabytes <= 0) return std::numeric_limits<std::int64_t>::max();
+    return (std::int64_t(megabytes) << 20) / 4;
+}
+
+ImageReadResult Image::readFile(const std::string& path, const ImageReadLimits& limits) {
+    ImageReadResult result;
+    auto fail = [&result](ImageReadFailure why) {
+        result.failure = why;
+        return result;
+    };
+    const auto opened = files::openForReading(path);
+    if (!opened) return fail(ImageReadFailure::Unreadable);
+    // Closed last: after the file and the reader that use it.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() { ::close(fd); }
+    } descriptor{opened->fd};
+    if (limits.maxBytes > 0 && opened->size > limits.maxBytes) return fail(ImageReadFailure::FileTooLarge);
+    QFile file;
+    if (!file.open(descriptor.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return fail(ImageReadFailure::Unreadable);
+    const std::int64_t wholeStore = jpegWholeStoreBytes(file);
+    if (!file.seek(0)) return fail(ImageReadFailure::Unreadable);
+
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) return fail(ImageReadFailure::NotAnImage);
+    // Only the JPEG decoder scales while it decodes; every other one gives
+    // the whole picture first.
+    const bool scalesWhileDecoding = reader.format() == "jpeg";
+    const std::int64_t wholeMax = wholeDecodeMaxPixels();
+    auto tooLarge = [&](const QSize& s) {
+        const std::int64_t pixels = std::int64_t(s.width()) * s.height();
+        return (limits.maxPixels > 0 && pixels > limits.maxPixels) || (!scalesWhileDecoding && pixels > wholeMax);
+    };
+    const QSize stored = reader.size();
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    if (stored.isValid() && !stored.isEmpty()) {
+        const QSize upright = turned ? stored.transposed() : stored;
+        result.pictureSize = Size(upright.width(), upright.height());
+        if (tooLarge(upright) || wholeStore > JPEG_WHOLE_STORE_LIMIT) return fail(ImageReadFailure::TooLarge);
+        const QSize target = fitted(upright, limits.fitWidth, limits.fitPixels);
+        if (target != upright) reader.setScaledSize(turned ? target.transposed() : target);
+    }
     QImage img = reader.read();
-    if (img.isNull() || tooLarge(img.size())) return {};
-    return imageFromQImage(img);
+    if (img.isNull())
+        return fail(reader.error() == QImageReader::UnsupportedFormatError ? ImageReadFailure::NotAnImage
+                                                                           : ImageReadFailure::Damaged);
+    if (result.pictureSize.width <= 0) {
+        // A format that did not tell its size before decoding.
+        result.pictureSize = Size(img.width(), img.height());
+        if (tooLarge(img.size())) return fail(ImageReadFailure::TooLarge);
+    }
+    const QSize target = fitted(img.size(), limits.fitWidth, limits.fitPixels);
+    if (target != img.size()) img = img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result.image = imageFromQImage(img);
+    return result;
 }
 
 Image Image::fromData(const std::vector<std::uint8_t>& bytes) {

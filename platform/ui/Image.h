@@ -18,6 +18,8 @@
 namespace platform {
 
 class DrawContext;
+struct ImageReadLimits;
+struct ImageReadResult;
 
 class Image {
 public:
@@ -46,11 +48,20 @@ public:
     // Loading: png, jpg, gif, bmp, tiff, webp (what Qt's image plugins read).
     // A missing or unreadable file gives a null image.
     static Image fromFile(const std::string& path);
-    // The same for a file the user chose, which can be anything: only a
-    // regular file of at most `maxBytes` is read (never blocking on a FIFO or
-    // device), and an image of more than `maxPixels` pixels is refused before
-    // it is decoded, as an unreadable file is (a null image).
-    static Image fromFileWithin(const std::string& path, std::int64_t maxPixels, std::size_t maxBytes);
+
+    // A file the user chose, which can be anything (ImageReadLimits below):
+    // only a regular file is read (never blocking on a FIFO or device),
+    // streamed, upright by its EXIF orientation. The header decides before any
+    // pixel is decoded: a JPEG is read scaled down while it is decoded, so its
+    // size costs no memory, unless its scans need a store of the whole
+    // picture's coefficients first (progressive) larger than
+    // JPEG_WHOLE_STORE_LIMIT; every other format is decoded whole and then
+    // scaled, so it is refused above wholeDecodeMaxPixels().
+    static ImageReadResult readFile(const std::string& path, const ImageReadLimits& limits);
+    static constexpr std::int64_t JPEG_WHOLE_STORE_LIMIT = std::int64_t(192) << 20;
+    // The toolkit's decoding allocation limit at four bytes a pixel.
+    static std::int64_t wholeDecodeMaxPixels();
+
     static Image fromData(const std::vector<std::uint8_t>& bytes);
 
     // A pixel buffer: `height` rows of `width` pixels, row 0 the TOP row, four
@@ -98,6 +109,31 @@ public:
 
 private:
     std::shared_ptr<const Impl> impl_;
+};
+
+// Why a file the user chose gave no image (Image::readFile).
+enum class ImageReadFailure {
+    Unreadable,    // missing, no regular file (folder, FIFO, device), or cannot be opened
+    FileTooLarge,  // more bytes than allowed
+    NotAnImage,    // no format here reads it (text, or HEIC without a plugin)
+    TooLarge,      // more pixels than may be decoded
+    Damaged,       // a known format whose data cannot be decoded
+};
+
+struct ImageReadLimits {
+    std::size_t maxBytes = 0;    // the file (0: no bound of the caller's)
+    std::int64_t maxPixels = 0;  // the picture in the file (0: no bound of the caller's)
+    // The image given back: scaled down (aspect kept, to the nearest whole
+    // pixel) to at most this many pixels wide and this many pixels in all
+    // (0: no bound).
+    int fitWidth = 0;
+    std::int64_t fitPixels = 0;
+};
+
+struct ImageReadResult {
+    Image image;                              // null on failure
+    std::optional<ImageReadFailure> failure;  // set exactly when the image is null
+    Size pictureSize;                         // the picture in the file, upright, in pixels (zero when unknown)
 };
 
 }  // namespace platform

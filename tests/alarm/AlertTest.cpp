@@ -5,10 +5,12 @@
 #include "AlarmFixture.h"
 
 #include "alarm/AlarmBannerView.h"
+#include "core/AppState.h"
 #include "platform/ui/Window.h"
 #include "support/UiHarness.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace alarmtest;
 using alarms::AlarmBannerView;
@@ -118,6 +120,66 @@ TEST_F(AlertTest, TheBannerTakesTheEngineValuesAsTheyAreAtExpiry) {
     engine->message = "changed";
     EXPECT_EQ(b->titleColor(), platform::Color(0, 0, 1));
     EXPECT_EQ(b->titleText(), "⏰ 时间已经到了");
+}
+
+TEST_F(AlertTest, AbsurdNumbersInTheStateFileBuildTheBannerWithinTheEditorsRanges) {
+    // Another program wrote one number into the state file; the banner of the
+    // next alarm takes it within the range the editor's controls allow.
+    using Read = std::function<double(const AlarmBannerView&)>;
+    const Read stroke = [](const AlarmBannerView& b) { return b.strokeW(); };
+    const Read gap = [](const AlarmBannerView& b) { return b.subGapOverride().value_or(-1); };
+    const Read posX = [](const AlarmBannerView& b) { return b.posX(); };
+    const Read posY = [](const AlarmBannerView& b) { return b.posY(); };
+    const Read ratio = [this](const AlarmBannerView&) { return engine->bannerRatio; };
+    const Read size = [this](const AlarmBannerView&) { return engine->textSize; };
+    using Field = std::optional<double> core::AppState::*;
+    struct Case {
+        const char* key;
+        Field field;
+        const char* literal;
+        double stored;
+        Read used;
+        double expected;
+    } cases[] = {
+        {"alarmTextStroke", &core::AppState::alarmTextStroke, "1e6", 1e6, stroke, 50},
+        {"alarmTextStroke", &core::AppState::alarmTextStroke, "5000", 5000, stroke, 50},
+        {"alarmTextStroke", &core::AppState::alarmTextStroke, "-1e9", -1e9, stroke, 0},
+        {"alarmTextSize", &core::AppState::alarmTextSize, "1e6", 1e6, size, 100},
+        {"alarmTextSize", &core::AppState::alarmTextSize, "-1e9", -1e9, size, 8},
+        {"alarmSubGap", &core::AppState::alarmSubGap, "1e6", 1e6, gap, 60},
+        {"alarmSubGap", &core::AppState::alarmSubGap, "-1e9", -1e9, gap, 0},
+        {"alarmBgRatio", &core::AppState::alarmBgRatio, "1.2", 1.2, ratio, 16.0 / 9},
+        {"alarmBgRatio", &core::AppState::alarmBgRatio, "7.5", 7.5, ratio, 6},
+        {"alarmBgRatio", &core::AppState::alarmBgRatio, "5000", 5000, ratio, 6},
+        {"alarmTextPosX", &core::AppState::alarmTextPosX, "1e6", 1e6, posX, 1},
+        {"alarmTextPosY", &core::AppState::alarmTextPosY, "-1e9", -1e9, posY, -1},
+    };
+    ASSERT_TRUE(platform::files::createDirectories(core::WORK_DIR()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.literal);
+        engine->dismissAlert();
+        core::AppState().save();
+        std::string text = *platform::files::read(core::STATE_PATH());
+        text.insert(1, "\"" + std::string(c.key) + "\":" + c.literal + ",");
+        ASSERT_TRUE(platform::files::writeAtomic(core::STATE_PATH(), text));
+        core::AppState state;
+        state.reload();
+        ASSERT_EQ(state.*c.field, c.stored);  // the file was taken
+
+        engine->loadBannerBackground(state);
+        present();
+        auto b = banner();
+        ASSERT_TRUE(b);
+        EXPECT_EQ(c.used(*b), c.expected);
+        EXPECT_EQ(engine->shownAlertPanel()->frame().size,
+                  alarms::AlarmManager::layout("", engine->bannerRatio, engine->textSize).size);
+        EXPECT_LE(b->strokeW(), alarms::STROKE_MAX);
+        EXPECT_LE(b->titleFontSize(), alarms::TEXT_SIZE_LIMIT_MAX);
+        uitest::host(*b);
+        EXPECT_FALSE(b->snapshot().isNull());
+        // The file keeps its value until the user applies in the editor.
+        EXPECT_EQ(*platform::files::read(core::STATE_PATH()), text);
+    }
 }
 
 TEST_F(AlertTest, WithoutAScreenThePanelGoesOnA1440By900Area) {

@@ -5,6 +5,7 @@
 #include "AlarmFixture.h"
 
 #include "platform/ui/DrawContext.h"
+#include "support/ImageFiles.h"
 
 #include <cmath>
 #include <limits>
@@ -355,7 +356,7 @@ TEST_F(BannerValuesTest, ValuesAreCopiedColoursParsedRatioAndPositionKeptInRange
     s.alarmTextFont = "DejaVu Serif";
     s.alarmTextPosX = 3;
     s.alarmTextPosY = -0.25;
-    s.alarmSubGap = -4;  // copied unchanged; the banner keeps it at 0 or more
+    s.alarmSubGap = -4;  // within the editor's 0...60
     s.alarmSubColorHex = "00FF00";
     engine->loadBannerBackground(s);
     EXPECT_EQ(engine->bannerColor, (platform::Color{16 / 255.0, 32 / 255.0, 48 / 255.0, 1}));
@@ -368,15 +369,17 @@ TEST_F(BannerValuesTest, ValuesAreCopiedColoursParsedRatioAndPositionKeptInRange
     EXPECT_EQ(engine->textFontName, "DejaVu Serif");
     EXPECT_EQ(engine->textPosX, 1);
     EXPECT_EQ(engine->textPosY, -0.25);
-    EXPECT_EQ(engine->subGap, -4);
+    EXPECT_EQ(engine->subGap, 0);
     EXPECT_EQ(engine->subColor, (platform::Color{0, 1, 0, 1}));
 
     struct Ratio {
         std::optional<double> stored;
         double used;
     };
-    const Ratio ratios[] = {{std::nullopt, 6}, {10, 6}, {1, 6}, {0.5, 6}, {-3, 6}, {1.5, 1.5}, {9.99, 9.99},
-                            {16.0 / 9, 16.0 / 9}, {NaN, 6}, {INF, 6}};
+    // Above 1 and below 10 taken, then within the editor's ratios 16:9...6:1.
+    const Ratio ratios[] = {{std::nullopt, 6}, {10, 6}, {1, 6},         {0.5, 6},           {-3, 6},
+                            {1.5, 16.0 / 9},   {9.99, 6}, {2.5, 2.5}, {16.0 / 9, 16.0 / 9}, {NaN, 6},
+                            {INF, 6}};
     for (const Ratio& r : ratios) {
         core::AppState st;
         st.alarmBgRatio = r.stored;
@@ -391,6 +394,48 @@ TEST_F(BannerValuesTest, ValuesAreCopiedColoursParsedRatioAndPositionKeptInRange
         EXPECT_EQ(engine->textPosX, std::clamp(x, -1.0, 1.0));
         EXPECT_EQ(engine->textPosY, std::clamp(x, -1.0, 1.0));
     }
+}
+
+TEST_F(BannerValuesTest, TheBannersNumbersAreKeptInTheEditorsRanges) {
+    // Title size 8...100 (absent: automatic), outline 0...50, gap 0...60
+    // (absent: automatic); not a number gives the range's low end.
+    struct Case {
+        std::optional<double> stored;
+        double size, stroke;
+        std::optional<double> gap;
+    } cases[] = {
+        {std::nullopt, 0, 0, std::nullopt},
+        {1e6, 100, 50, 60},
+        {5000, 100, 50, 60},
+        {30, 30, 30, 30},
+        {0, 8, 0, 0},
+        {-1e9, 8, 0, 0},
+        {INF, 100, 50, 60},
+        {-INF, 8, 0, 0},
+        {NaN, 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or(-42));
+        core::AppState st;
+        st.alarmTextSize = c.stored;
+        st.alarmTextStroke = c.stored;
+        st.alarmSubGap = c.stored;
+        engine->loadBannerBackground(st);
+        EXPECT_EQ(engine->textSize, c.size);
+        EXPECT_EQ(engine->textStroke, c.stroke);
+        EXPECT_EQ(engine->subGap, c.gap);
+    }
+}
+
+TEST_F(BannerValuesTest, AStoredPhonePhotoIsReadScaledToTheStoredWidth) {
+    // Written by another program: a 48-megapixel photo, read scaled down
+    // while it is decoded rather than refused.
+    touch(core::ALARM_BG_DIR() + "/alarm_bg.jpg", imagefiles::announcing(imagefiles::jpegBytes(64, 48), 8000, 6000));
+    core::AppState s;
+    s.alarmBgImage = "alarm_bg.jpg";
+    engine->loadBannerBackground(s);
+    EXPECT_EQ(engine->bannerImage.pixelWidth(), 1600);
+    EXPECT_EQ(engine->bannerImage.pixelHeight(), 1200);
 }
 
 TEST_F(BannerValuesTest, TheImageComesOnlyFromAPlainNameOfARegularFileInTheBannerFolder) {

@@ -9,14 +9,17 @@
 #include "alarm/AlarmManager.h"
 #include "core/ColorText.h"
 #include "platform/sys/Notifications.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/SystemColors.h"
+#include "support/ImageFiles.h"
 #include "support/UiHarness.h"
 
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 
 using namespace editortest;
@@ -37,30 +40,6 @@ void chooseRatio(AlarmBackgroundWindow& e, int segment) {
 }
 
 std::string bannerFile() { return core::ALARM_BG_DIR() + "/alarm_bg.jpg"; }
-
-// A PNG file that only announces its size: the header, an empty data chunk
-// and the end; no pixels.
-void writePngHeader(const std::string& path, uint32_t w, uint32_t h) {
-    auto crc32 = [](const std::string& bytes) {
-        uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char b : bytes) {
-            c ^= b;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return c ^ 0xFFFFFFFFu;
-    };
-    auto be32 = [](uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        return be32(uint32_t(data.size())) + type + data + be32(crc32(type + data));
-    };
-    std::string png = "\x89PNG\r\n\x1a\n";
-    png += chunk("IHDR", be32(w) + be32(h) + std::string{8, 2, 0, 0, 0});
-    png += chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
-    png += chunk("IEND", "");
-    std::ofstream(path, std::ios::binary) << png;
-}
 
 // The mean colour of a square of an image (pixels, bottom-left origin).
 Color meanAt(const Image& img, int cx, int cy, int half = 3) {
@@ -97,6 +76,15 @@ protected:
         panels->answers.push_back({path});
         e.pickImage();
         testenv::clock().runPending();
+    }
+    // A short alarm runs out: the banner the engine shows, or null.
+    static std::shared_ptr<alarms::AlarmBannerView> ringShortAlarm() {
+        auto& engine = alarms::AlarmManager::shared();
+        engine.start(1.01);
+        testenv::clock().advance(1.3);
+        auto alert = engine.shownAlertPanel();
+        EXPECT_TRUE(alert);
+        return alert ? std::dynamic_pointer_cast<alarms::AlarmBannerView>(alert->contentView()) : nullptr;
     }
     std::shared_ptr<platform::ScriptedOpenPanels> panels;
 };
@@ -359,43 +347,129 @@ TEST_F(EditorApply, ThePickedImageGoesOnTheStageAndNothingIsSaved) {
     EXPECT_EQ(apptest::readFile(bannerFile()), fileBefore);
 }
 
-TEST_F(EditorApply, ACancelledUnreadableOrHugeChoiceChangesNothing) {
+TEST_F(EditorApply, ACancelledChoiceChangesNothingAndARefusedOneSaysWhy) {
     auto e = open();
     e->stage->setImage(landscape(300, 50));
     const std::string dir = testenv::tempDir();
-    const std::string notImage = dir + "/notes.png";
-    std::ofstream(notImage) << "just text";
-    const std::string huge = dir + "/huge.png";
-    writePngHeader(huge, 20000, 20000);
+    const std::string notImage = imagefiles::writeFile(dir + "/notes.png", "just text");
+    const std::string huge = imagefiles::writeFile(dir + "/huge.png", imagefiles::pngHeader(20000, 20000));
+    const std::string damaged =
+        imagefiles::writeFile(dir + "/cut.jpg", std::string("\xFF\xD8\xFF\xE0\0\x02junk", 10));
+    const std::string tooBig = imagefiles::writeFile(dir + "/big.jpg", imagefiles::jpegBytes(64, 48));
+    std::filesystem::resize_file(tooBig, (std::uintmax_t(256) << 20) + 1);  // sparse: nothing is written
     const std::string fifo = dir + "/pipe.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {std::string(), notImage, huge, fifo, dir + "/missing.png"}) {
-        SCOPED_TRACE(path);
-        if (path.empty()) {
+    struct Case {
+        std::string path;  // "": Cancel
+        std::string body;  // "": nothing said
+    } cases[] = {
+        {"", ""},
+        {notImage, "notes.png · 不是可读取的图片格式（可用 PNG、JPEG、GIF、BMP、TIFF、WebP）"},
+        {huge, "huge.png · 图片过大（20000×20000 像素）"},
+        {damaged, "cut.jpg · 图片数据已损坏，无法解码"},
+        {tooBig, "big.jpg · 文件超过 256 MB"},
+        {fifo, "pipe.png · 无法读取该文件"},
+        {dir + "/missing.png", "missing.png · 无法读取该文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        notes.sink->delivered.clear();
+        platform::Application::shared().resetBeepCount();
+        if (c.path.empty()) {
             panels->answers.push_back({});  // Cancel
             e->pickImage();
             testenv::clock().runPending();
         } else {
-            pick(*e, path);
+            pick(*e, c.path);
         }
         EXPECT_EQ(e->stage->image().pixelWidth(), 300);
+        if (c.body.empty()) {
+            EXPECT_EQ(platform::Application::shared().beepCount(), 0);
+            EXPECT_TRUE(delivered().empty());
+        } else {
+            EXPECT_EQ(platform::Application::shared().beepCount(), 1);
+            ASSERT_EQ(delivered().size(), 1u);
+            EXPECT_EQ(delivered()[0].title, "⚠️ 无法使用这张图片");
+            EXPECT_EQ(delivered()[0].body, c.body);
+        }
+    }
+    EXPECT_TRUE(AlarmBackgroundWindow::isOpen());
+}
+
+TEST_F(EditorApply, PhonePhotosAreShownStoredAt1600AndRingInTheBanner) {
+    // JPEGs announcing the pictures of phones; the decoder fills the pixels.
+    const std::string jpeg = imagefiles::jpegBytes(64, 48);
+    struct Case {
+        std::string what;
+        std::string bytes;
+        int w, h;  // read, shown and stored
+    } cases[] = {
+        {"48 megapixels", imagefiles::announcing(jpeg, 8000, 6000), 1600, 1200},
+        {"48 megapixels taken upright", imagefiles::withOrientation(imagefiles::announcing(jpeg, 8000, 6000), 6),
+         1600, 2133},
+        {"200 megapixels", imagefiles::announcing(jpeg, 16320, 12240), 1600, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.sink->delivered.clear();
+        auto e = open();
+        pick(*e, imagefiles::writeFile(testenv::tempDir() + "/IMG_0001.jpg", c.bytes));
+        ASSERT_TRUE(e->stage->hasImage());
+        EXPECT_EQ(e->stage->image().pixelWidth(), c.w);
+        EXPECT_EQ(e->stage->image().pixelHeight(), c.h);
+        EXPECT_DOUBLE_EQ(e->stage->imgScale(), e->stage->coverScale({double(c.w), double(c.h)}));
+        EXPECT_TRUE(delivered().empty());
+        e->stage->zoom(1.5);
+        const auto crop = e->stage->cropInfo();
+        ASSERT_TRUE(crop);
+        e->applyAndClose();
+        testenv::clock().runPending();
+
+        const Image stored = Image::fromFile(bannerFile());
+        EXPECT_EQ(stored.pixelWidth(), c.w);
+        EXPECT_EQ(stored.pixelHeight(), c.h);
+        EXPECT_EQ(savedState().alarmBgCrop, crop->crop);
+
+        auto banner = ringShortAlarm();
+        ASSERT_TRUE(banner);
+        EXPECT_EQ(banner->bgImage().pixelWidth(), c.w);
+        EXPECT_EQ(banner->bgImage().pixelHeight(), c.h);
+        EXPECT_EQ(banner->bgCrop(), crop->crop);
+        alarms::AlarmManager::shared().dismissAlert();
     }
 }
 
-TEST(EditorImageLimit, ImagesAboveThePixelLimitAreRefusedBeforeDecoding) {
+TEST(EditorImageLimit, PicturesAreReadWithinTheLimitsScaledToTheStoredWidth) {
     const std::string dir = testenv::tempDir();
     const std::string path = dir + "/photo.png";
     ASSERT_TRUE(solid(300, 200, Color(1, 0, 0)).writePng(path));
-    EXPECT_EQ(alarms::readBannerImage(path, 60000).pixelWidth(), 300);
-    EXPECT_TRUE(alarms::readBannerImage(path, 59999).isNull());
+    EXPECT_EQ(alarms::readBannerImage(path, 60000).image.pixelWidth(), 300);
+    EXPECT_TRUE(alarms::readBannerImage(path, 59999).image.isNull());
     // A file no larger than allowed is read; a larger one is not.
     const auto size = platform::files::read(path)->size();
-    EXPECT_FALSE(Image::fromFileWithin(path, 60000, size).isNull());
-    EXPECT_TRUE(Image::fromFileWithin(path, 60000, size - 1).isNull());
-    // Far above 100 megapixels, announced in the header: refused.
-    writePngHeader(dir + "/huge.png", 12000, 10000);
-    EXPECT_TRUE(alarms::readBannerImage(dir + "/huge.png").isNull());
-    EXPECT_EQ(alarms::BANNER_IMAGE_MAX_PIXELS, 100'000'000);
+    platform::ImageReadLimits limits;
+    limits.maxPixels = 60000;
+    limits.maxBytes = size;
+    EXPECT_FALSE(Image::readFile(path, limits).image.isNull());
+    limits.maxBytes = size - 1;
+    EXPECT_TRUE(Image::readFile(path, limits).image.isNull());
+    // Far above what a PNG may be decoded whole, announced in the header: refused.
+    imagefiles::writeFile(dir + "/huge.png", imagefiles::pngHeader(12000, 10000));
+    EXPECT_TRUE(alarms::readBannerImage(dir + "/huge.png").image.isNull());
+    EXPECT_EQ(alarms::BANNER_IMAGE_MAX_PIXELS, 300'000'000);
+    EXPECT_EQ(alarms::BANNER_IMAGE_MAX_BYTES, std::size_t(256) << 20);
+    // A JPEG is read scaled while decoding up to the limit, not beyond.
+    const std::string jpeg = imagefiles::jpegBytes(64, 48);
+    const auto limit = alarms::readBannerImage(imagefiles::writeFile(dir + "/a.jpg", imagefiles::announcing(jpeg, 20000, 15000)));
+    EXPECT_EQ(limit.image.pixelWidth(), 1600);
+    EXPECT_EQ(limit.image.pixelHeight(), 1200);
+    const auto beyond = alarms::readBannerImage(imagefiles::writeFile(dir + "/b.jpg", imagefiles::announcing(jpeg, 20000, 15001)));
+    EXPECT_TRUE(beyond.image.isNull());
+    EXPECT_EQ(beyond.failure, platform::ImageReadFailure::TooLarge);
+    // The width Apply stores and the bound of tall pictures.
+    const auto tall = alarms::readBannerImage(imagefiles::writeFile(dir + "/c.jpg", imagefiles::announcing(jpeg, 3000, 9000)));
+    EXPECT_EQ(tall.image.pixelWidth(), 1306);
+    EXPECT_EQ(tall.image.pixelHeight(), 3919);
 }
 
 // ---- Reset ------------------------------------------------------------------------------------------
@@ -520,12 +594,7 @@ TEST_F(EditorApply, TheEnginesBannerAfterApplyIsWhatTheEditorShowed) {
         testenv::clock().runPending();
 
         // The alarm rings: the engine shows its banner from the saved settings.
-        auto& engine = alarms::AlarmManager::shared();
-        engine.start(1.01);
-        testenv::clock().advance(1.3);
-        auto alert = engine.shownAlertPanel();
-        ASSERT_TRUE(alert);
-        auto banner = std::dynamic_pointer_cast<alarms::AlarmBannerView>(alert->contentView());
+        auto banner = ringShortAlarm();
         ASSERT_TRUE(banner);
         const platform::Size b = banner->bounds().size;
         const double k = 480 / b.width;
@@ -606,7 +675,7 @@ TEST_F(EditorApply, TheEnginesBannerAfterApplyIsWhatTheEditorShowed) {
                 EXPECT_NEAR(p.b, q.b, 0.08);
             }
         EXPECT_GE(compared, 8);
-        engine.dismissAlert();
+        alarms::AlarmManager::shared().dismissAlert();
         notes.sink->delivered.clear();
     }
 }

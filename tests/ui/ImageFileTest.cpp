@@ -1,0 +1,155 @@
+// Reading image files the user chose: large pictures come back scaled down
+// while they are decoded (upright by their EXIF orientation), what cannot be
+// decoded within the memory limits is refused before decoding, and every
+// refusal says why.
+
+#include "platform/ui/Image.h"
+#include "support/ImageFiles.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+using namespace platform;
+using namespace imagefiles;
+
+namespace {
+
+std::string fileWith(const std::string& bytes, const std::string& name = "picture") {
+    return writeFile(testenv::tempDir() + "/" + name, bytes);
+}
+
+// What the banner editor asks for: 256 MB files, 300-megapixel pictures,
+// back at most 1600 pixels wide and 1600 x 3200 pixels in all.
+ImageReadLimits photoLimits() {
+    ImageReadLimits limits;
+    limits.maxBytes = std::size_t(256) << 20;
+    limits.maxPixels = 300'000'000;
+    limits.fitWidth = 1600;
+    limits.fitPixels = 1600 * 3200;
+    return limits;
+}
+
+}  // namespace
+
+TEST(ImageFiles, LargeJpegsAreDecodedScaledDownToTheFitWithTheirAspect) {
+    struct Case {
+        int w, h;        // announced
+        int outW, outH;  // given back
+    } cases[] = {
+        {16000, 12500, 1600, 1250},  // 200 megapixels
+        {8000, 6000, 1600, 1200},    // a 48-megapixel phone photo
+        {8001, 6000, 1600, 1200},    // 1199.85 rounds to 1200
+        {1000, 9000, 754, 6788},     // tall: the pixel bound
+        {800, 600, 800, 600},        // fits: as it is
+    };
+    const std::string jpeg = jpegBytes(64, 48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const ImageReadResult read = Image::readFile(fileWith(announcing(jpeg, c.w, c.h)), photoLimits());
+        ASSERT_FALSE(read.image.isNull());
+        EXPECT_FALSE(read.failure);
+        EXPECT_EQ(read.image.pixelWidth(), c.outW);
+        EXPECT_EQ(read.image.pixelHeight(), c.outH);
+        EXPECT_EQ(read.image.size(), (Size(c.outW, c.outH)));
+        EXPECT_EQ(read.pictureSize, (Size(c.w, c.h)));
+        // Each side within half a pixel of one scale: crops are fractions of
+        // the image, so they stay where they were on the picture.
+        EXPECT_LE(std::abs(double(c.outW) * c.h - double(c.outH) * c.w), 0.5 * (c.w + c.h));
+    }
+}
+
+TEST(ImageFiles, TheExifOrientationTurnsThePictureBeforeItIsFitted) {
+    // Turned a quarter clockwise: the red top becomes the right half.
+    const ImageReadResult small = Image::readFile(fileWith(withOrientation(jpegBytes(80, 40), 6)), photoLimits());
+    ASSERT_FALSE(small.image.isNull());
+    EXPECT_EQ(small.image.pixelWidth(), 40);
+    EXPECT_EQ(small.image.pixelHeight(), 80);
+    EXPECT_GT(small.image.pixelColor(35, 40).r, 0.8);
+    EXPECT_GT(small.image.pixelColor(4, 40).b, 0.8);
+
+    // A phone photo taken upright: 8000 x 6000 stored, 6000 x 8000 shown.
+    const ImageReadResult phone =
+        Image::readFile(fileWith(withOrientation(announcing(jpegBytes(64, 48), 8000, 6000), 6)), photoLimits());
+    ASSERT_FALSE(phone.image.isNull());
+    EXPECT_EQ(phone.pictureSize, (Size(6000, 8000)));
+    EXPECT_EQ(phone.image.pixelWidth(), 1600);
+    EXPECT_EQ(phone.image.pixelHeight(), 2133);
+}
+
+TEST(ImageFiles, WhatCannotBeDecodedWithinTheLimitsIsRefusedBeforeDecoding) {
+    // Every decoder but the JPEG one gives the whole picture first, within
+    // the toolkit's allocation limit (128 MB: 32 Mi pixels of four bytes).
+    EXPECT_EQ(Image::wholeDecodeMaxPixels(), 33'554'432);
+    struct Case {
+        std::string what;
+        std::string bytes;
+        int w, h;
+    } cases[] = {
+        {"png 20000x20000", pngHeader(20000, 20000), 20000, 20000},
+        {"png just above the whole-decode limit", pngHeader(5793, 5793), 5793, 5793},
+        {"progressive jpeg whose coefficient store is too large", announcing(jpegBytes(64, 48, true), 10000, 10000),
+         10000, 10000},
+        {"jpeg above the caller's 300 megapixels", announcing(jpegBytes(64, 48), 20000, 15001), 20000, 15001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageReadResult read = Image::readFile(fileWith(c.bytes), photoLimits());
+        EXPECT_TRUE(read.image.isNull());
+        EXPECT_EQ(read.failure, ImageReadFailure::TooLarge);
+        EXPECT_EQ(read.pictureSize, (Size(c.w, c.h)));
+    }
+    // A progressive JPEG within its store is read like any other.
+    const ImageReadResult progressive =
+        Image::readFile(fileWith(announcing(jpegBytes(64, 48, true), 6000, 4000)), photoLimits());
+    EXPECT_FALSE(progressive.failure);
+    EXPECT_EQ(progressive.image.pixelWidth(), 1600);
+    EXPECT_EQ(progressive.image.pixelHeight(), 1067);
+}
+
+TEST(ImageFiles, EveryRefusalSaysWhy) {
+    const std::string dir = testenv::tempDir();
+    const std::string fifo = dir + "/pipe.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/folder.jpg");
+    const std::string jpeg = jpegBytes(64, 48);
+    ImageReadLimits tight = photoLimits();
+    tight.maxBytes = jpeg.size() - 1;
+    struct Case {
+        std::string what;
+        std::string path;
+        ImageReadLimits limits;
+        ImageReadFailure failure;
+    } cases[] = {
+        {"missing", dir + "/missing.jpg", photoLimits(), ImageReadFailure::Unreadable},
+        {"a FIFO is never opened", fifo, photoLimits(), ImageReadFailure::Unreadable},
+        {"a folder", dir + "/folder.jpg", photoLimits(), ImageReadFailure::Unreadable},
+        {"one byte over the file limit", fileWith(jpeg), tight, ImageReadFailure::FileTooLarge},
+        {"text", fileWith("just text", "notes.png"), photoLimits(), ImageReadFailure::NotAnImage},
+        {"empty", fileWith("", "empty.jpg"), photoLimits(), ImageReadFailure::NotAnImage},
+        {"a JPEG start and nothing of a picture", fileWith(std::string("\xFF\xD8\xFF\xE0\0\x02junk", 10)),
+         photoLimits(), ImageReadFailure::Damaged},
+    };
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto descriptors = openDescriptors();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageReadResult read = Image::readFile(c.path, c.limits);
+        EXPECT_TRUE(read.image.isNull());
+        EXPECT_EQ(read.failure, c.failure);
+    }
+    // At the file limit exactly it is read.
+    tight.maxBytes = jpeg.size();
+    EXPECT_FALSE(Image::readFile(fileWith(jpeg), tight).image.isNull());
+    // No read leaves its file open.
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
