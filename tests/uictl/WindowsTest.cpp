@@ -200,6 +200,7 @@ TEST_F(WindowsTest, StatusItemStaysOnTheScreenAndShortensItsTitleAtItsEnd) {
         EXPECT_GE(f.minX(), screen.minX()) << c.middleRepeats;
         EXPECT_EQ(button->frame(), (Rect{0, 0, f.width(), f.height()}));
         const Image shot = button->snapshot();
+        uitest::snapshot(*button, "status_item_title_" + std::to_string(c.middleRepeats));
         ASSERT_EQ(shot.pixelWidth(), int(f.width()));
         const double w = f.width();
         EXPECT_TRUE(hasColour(shot, 0, 26, magenta)) << c.middleRepeats << ": the image at the left";
