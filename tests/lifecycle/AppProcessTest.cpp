@@ -140,18 +140,12 @@ public:
 
     const std::string& output() const { return output_; }
     bool running() { return !exited(); }
-    // Reads what it wrote until it ends (within `END_WITHIN`).
-    void readToEnd() {
-        const auto deadline = Clock::now() + END_WITHIN;
-        while (Clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
-            const int wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-            if (::poll(&p, 1, std::max(wait, 0)) <= 0) continue;
-            char buf[4096];
-            const ssize_t n = ::read(out_, buf, sizeof buf);
-            if (n <= 0) break;
-            output_.append(buf, size_t(n));
-        }
+    // Once it has ended, takes in the rest of what it wrote.
+    void readAfterEnd() {
+        if (!status_) return;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(out_, buf, sizeof buf)) > 0) output_.append(buf, size_t(n));
     }
 
 private:
@@ -315,7 +309,7 @@ TEST(AppProcess, ASecondStartEndsAtOnceAndLeavesTheFirstAlone) {
     AppProcess second(home);
     EXPECT_EQ(describe(second.waitForEnd()), "exit 0");
     EXPECT_LT(secondsSince(secondStarted), 2.0) << "it ends at once";
-    second.readToEnd();
+    second.readAfterEnd();
     EXPECT_NE(second.output().find(std::string(app::ALREADY_RUNNING_LOG_LINE) + dir), std::string::npos)
         << second.output();
     EXPECT_EQ(second.output().find(app::STARTUP_LOG_LINE), std::string::npos) << second.output();
