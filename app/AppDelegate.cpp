@@ -13,8 +13,10 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 namespace app {
 
@@ -52,7 +54,13 @@ std::string menuMetricsTextFor(const std::optional<std::vector<std::string>>& ke
                                const monitor::SystemStats& s) {
     if (!keys || keys->empty()) return "";
     std::vector<std::string> items;
+    // A metric stored more than once (another program may write the list)
+    // shows once, where it first appears; unknown keys show nothing.
+    std::array<bool, monitor::METRIC_KEYS.size()> shown{};
     for (const auto& key : *keys) {
+        const auto known = std::find(monitor::METRIC_KEYS.begin(), monitor::METRIC_KEYS.end(), key);
+        if (known == monitor::METRIC_KEYS.end()) continue;
+        if (std::exchange(shown[size_t(known - monitor::METRIC_KEYS.begin())], true)) continue;
         if (key == "cpu") {
             items.push_back(format("CPU可用%.0f%%", std::max(0.0, 100 - s.cpuUsage)));
         } else if (key == "mem") {

@@ -38,7 +38,8 @@ std::string runningMarkerText(double instant);
 
 // The metrics part of the status item's title for the pinned keys and one
 // sample: the items of "cpu", "mem", "disk" and "net" in the stored order,
-// joined with " · "; unknown keys are skipped. "" when nothing is pinned.
+// each once (where it first appears), joined with " · "; unknown keys are
+// skipped. "" when nothing is pinned.
 std::string menuMetricsTextFor(const std::optional<std::vector<std::string>>& keys,
                                const monitor::SystemStats& stats);
 

@@ -2,10 +2,12 @@
 // restarts. No dock entry, no main window: one status item and its popover.
 
 #include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
 #include "app/ViewFactories.h"
 #include "platform/ui/Application.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -19,6 +21,11 @@ std::shared_ptr<app::AppDelegate>* delegate = nullptr;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard streams first, so that the lock's file never takes their place.
+    platform::prepareProcess();
+    // One copy per work folder: a second start ends here, having written nothing.
+    const std::optional<platform::FileLock> workFolder = app::claimWorkFolder();
+    if (!workFolder) return 0;
     app::installViewFactories();
     application = &platform::Application::shared();
     delegate = new std::shared_ptr<app::AppDelegate>(std::make_shared<app::AppDelegate>());

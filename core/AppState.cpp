@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <type_traits>
 #include <unordered_map>
@@ -383,9 +384,26 @@ void AppState::ensure() {
     if (!platform::files::exists(STATE_PATH())) save();
 }
 
+namespace {
+
+// Before a save replaces a state file that reading rejected (a value of the
+// wrong kind, a missing key, a write cut short), its bytes are kept beside it,
+// replacing an earlier copy, so that nothing in it is lost beyond recovery.
+// Only a file that was read and rejected is kept: not a missing one, nor what
+// is no regular file or is larger than a state file may be.
+void keepRejectedStateFile() {
+    const std::optional<std::string> current = platform::files::read(STATE_PATH(), STATE_FILE_MAX_BYTES);
+    if (!current || AppState::decode(*current)) return;
+    if (platform::files::writeAtomic(STATE_REJECTED_PATH(), *current))
+        std::cout << REJECTED_STATE_LOG_LINE << STATE_REJECTED_PATH() << std::endl;
+}
+
+}  // namespace
+
 void AppState::save() const {
     const std::optional<std::string> text = encode();
     if (!text) return;
+    keepRejectedStateFile();
     platform::files::writeAtomic(STATE_PATH(), *text);
 }
 

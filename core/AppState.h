@@ -20,6 +20,9 @@ namespace core {
 // A state file is about 1 KB; a larger one than this is not read at all.
 inline constexpr std::size_t STATE_FILE_MAX_BYTES = std::size_t(1) << 20;
 
+// Logged when a save replaces a rejected state file; its copy's path follows.
+inline constexpr const char* REJECTED_STATE_LOG_LINE = "[Tockwell] ⚠️ 状态文件无法读取，已换成当前设置，原内容另存为 ";
+
 struct AppState {
     // Field order is the file's member order. Keys equal the field names.
     bool enabled = false;                                   // 1  the restart plan is on
@@ -77,7 +80,8 @@ struct AppState {
     // to the disk, then renamed), keeping the file's mode and writing through
     // a link. Does not create the folder; leaves a path held by anything but
     // a regular file alone. Failures are silent; a value that cannot be
-    // encoded (a non-finite real) writes nothing.
+    // encoded (a non-finite real) writes nothing. A file there that reading
+    // rejects is first copied to STATE_REJECTED_PATH (one log line).
     void save() const;
 
     // Compact JSON text of the value; nullopt when a real is not finite.

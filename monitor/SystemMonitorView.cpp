@@ -146,9 +146,11 @@ std::array<MetricRow, 4> metricRows(const SystemStats& s) {
 std::optional<std::vector<std::string>> toggledMenuMetrics(
     const std::optional<std::vector<std::string>>& current, const std::string& key) {
     std::vector<std::string> list = current.value_or(std::vector<std::string>{});
-    auto found = std::find(list.begin(), list.end(), key);
-    if (found != list.end())
-        list.erase(found);
+    // Off means off: a key another program stored more than once goes with
+    // all its repeats, or the cell would stay pinned.
+    const auto kept = std::remove(list.begin(), list.end(), key);
+    if (kept != list.end())
+        list.erase(kept, list.end());
     else
         list.push_back(key);
     std::vector<std::string> canonical;

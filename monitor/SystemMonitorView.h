@@ -90,7 +90,7 @@ struct MetricRow {
 };
 std::array<MetricRow, 4> metricRows(const SystemStats& stats);
 
-// The pinned list after a click on `key`: the key removed (first occurrence)
+// The pinned list after a click on `key`: the key removed (every occurrence)
 // when present, else appended; then in canonical order without unknown keys
 // or repeats; nullopt (never an empty list) when nothing is left.
 std::optional<std::vector<std::string>> toggledMenuMetrics(

@@ -1,5 +1,6 @@
 #include "platform/sys/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <utility>
 
 namespace platform::files {
@@ -141,15 +143,28 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
-// "<name>.tmp" and six random letters, short enough for a file name.
+// writeAtomic's temporary files: "<name>.tmp" and six random letters, the
+// name cut short enough for a file name.
+constexpr std::string_view TEMPORARY_MARK = ".tmp";
+constexpr std::string_view TEMPORARY_LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr size_t TEMPORARY_RANDOM_LENGTH = 6;
+
+std::string temporaryPrefix(const std::string& name) {
+    const size_t room = NAME_MAX - TEMPORARY_MARK.size() - TEMPORARY_RANDOM_LENGTH;
+    return (name.size() > room ? name.substr(0, room) : name) + std::string(TEMPORARY_MARK);
+}
+
 std::string temporaryName(const std::string& name) {
     static thread_local std::mt19937_64 random(std::random_device{}() ^ uint64_t(::getpid()) << 32 ^
                                               uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix = ".tmp";
-    for (int i = 0; i < 6; ++i) suffix += letters[random() % (sizeof letters - 1)];
-    const size_t room = NAME_MAX - suffix.size();
-    return (name.size() > room ? name.substr(0, room) : name) + suffix;
+    std::string out = temporaryPrefix(name);
+    for (size_t i = 0; i < TEMPORARY_RANDOM_LENGTH; ++i) out += TEMPORARY_LETTERS[random() % TEMPORARY_LETTERS.size()];
+    return out;
+}
+
+bool isTemporaryName(const std::string& entry, const std::string& prefix) {
+    return entry.size() == prefix.size() + TEMPORARY_RANDOM_LENGTH && entry.compare(0, prefix.size(), prefix) == 0 &&
+           entry.find_first_not_of(TEMPORARY_LETTERS, prefix.size()) == std::string::npos;
 }
 
 std::string readLinkAt(int dir, const std::string& name) {
@@ -256,6 +271,31 @@ bool writeAtomic(const std::string& path, const std::string& data) {
     // And the rename itself (a folder opened as a bare path cannot be flushed).
     ::fsync(dir);
     return true;
+}
+
+int removeTemporariesOf(const std::string& path) {
+    auto entry = openEntry(AT_FDCWD, path);
+    if (!entry) return 0;
+    const std::string prefix = temporaryPrefix(entry->name);
+    DIR* dir = nullptr;
+    if (const int listing = ::fcntl(entry->folder.get(), F_DUPFD_CLOEXEC, 0); listing >= 0) {
+        dir = ::fdopendir(listing);
+        if (!dir) ::close(listing);
+    }
+    if (!dir) return 0;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir))
+        if (isTemporaryName(e->d_name, prefix)) names.push_back(e->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    for (const auto& name : names) {
+        // Only a regular file: a link, folder or FIFO of that name is not ours.
+        struct stat st {};
+        if (::fstatat(entry->folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(entry->folder.get(), name.c_str(), 0) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool remove(const std::string& path) {

@@ -43,6 +43,12 @@ bool isRegularFile(const std::string& path);
 // path taken by anything but a regular file is left alone (false). Does not
 // create the folder.
 bool writeAtomic(const std::string& path, const std::string& data);
+// Removes what an interrupted writeAtomic of `path` (a crash or a kill
+// before its rename) left beside it: the regular files in its folder named
+// as its temporary files are, and nothing else (no link, folder or FIFO of
+// such a name, no other name). Only for a moment when no writer of `path` can
+// be at work. Returns how many files were removed.
+int removeTemporariesOf(const std::string& path);
 bool remove(const std::string& path);
 // Creates the folder and its missing parents. True when it exists afterwards.
 bool createDirectories(const std::string& path);

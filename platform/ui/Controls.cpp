@@ -256,11 +256,15 @@ void Button::drawContent(DrawContext& ctx, const Rect& r) {
     AttributedString title = imagePosition_ == ImagePosition::ImageOnly ? AttributedString() : shownTitle();
     Size ts = title.isEmpty() ? Size{} : title.size();
     const bool showImage = !image_.isNull() && imagePosition_ != ImagePosition::NoImage;
+    const bool sideBySide =
+        showImage && (imagePosition_ == ImagePosition::ImageLeft || imagePosition_ == ImagePosition::ImageRight);
     Size is = showImage ? image_.size() : Size{};
     if (showImage && imageScaling_ != ImageScaling::None) {
         double availW = r.width(), availH = r.height();
-        if (imagePosition_ == ImagePosition::ImageLeft || imagePosition_ == ImagePosition::ImageRight)
-            availW = std::max(1.0, r.width() - (ts.width > 0 ? ts.width + 4 : 0));
+        // Beside a title the image gives way to it, but never below its own
+        // width: a title too long for the room is shortened instead (below).
+        if (sideBySide)
+            availW = std::max({1.0, r.width() - (ts.width > 0 ? ts.width + 4 : 0), std::min(is.width, r.width())});
         if (imagePosition_ == ImagePosition::ImageAbove || imagePosition_ == ImagePosition::ImageBelow)
             availH = std::max(1.0, r.height() - (ts.height > 0 ? ts.height + 2 : 0));
         double k = std::min(availW / std::max(is.width, 1e-9), availH / std::max(is.height, 1e-9));
@@ -271,11 +275,15 @@ void Button::drawContent(DrawContext& ctx, const Rect& r) {
         }
     }
     Rect imageRect, titleRect;
+    bool shortened = false;  // the title is cut at its end to the room beside the image
     const double cx = r.midX(), cy = r.midY();
     switch (showImage ? imagePosition_ : ImagePosition::NoImage) {
         case ImagePosition::ImageLeft:
         case ImagePosition::ImageRight: {
             double gap = ts.width > 0 ? 4 : 0;
+            const double room = std::max(0.0, r.width() - is.width - gap);
+            shortened = ts.width > room;
+            ts.width = std::min(ts.width, room);
             double total = is.width + gap + ts.width;
             double x0 = cx - total / 2;
             bool left = imagePosition_ == ImagePosition::ImageLeft;
@@ -305,7 +313,13 @@ void Button::drawContent(DrawContext& ctx, const Rect& r) {
             ctx.drawImage(image_, imageRect);
     }
     if (!title.isEmpty()) {
-        if (showImage && (imagePosition_ == ImagePosition::ImageLeft || imagePosition_ == ImagePosition::ImageRight))
+        if (shortened) {
+            ParagraphStyle style = title.runs().front().attributes.paragraphStyle.value_or(ParagraphStyle{});
+            style.alignment = TextAlignment::Left;
+            style.lineBreakMode = LineBreakMode::TruncatingTail;
+            title.setParagraphStyle(style);
+            title.draw(ctx, Rect{titleRect.x(), titleRect.y() - 1, ts.width, ts.height + 1});
+        } else if (sideBySide)
             title.draw(ctx, titleRect.origin);
         else
             title.draw(ctx, Rect{titleRect.x(), titleRect.y(), titleRect.width(), titleRect.height() + 1});

@@ -133,7 +133,8 @@ public:
 protected:
     // After the title, attributed title, image or image position changed.
     virtual void contentDidChange() {}
-    // Draws image and title inside `r` (used by subclasses too).
+    // Draws image and title inside `r` (used by subclasses too). Side by side,
+    // a title longer than the room the image leaves is cut at its end ("…").
     void drawContent(DrawContext& ctx, const Rect& r);
     AttributedString shownTitle() const;
 

@@ -99,7 +99,10 @@ void StatusBar::layout() {
             win->orderOut();
             continue;
         }
-        double w = item.fittingWidth();
+        // However long its title, an item stays on the screen: it gets at
+        // most the room left of the items already placed (its button then
+        // shortens the title at its end).
+        const double w = std::min(item.fittingWidth(), std::max(right - area.minX(), h));
         win->setFrame({right - w, area.maxY() - h - 2, w, h});
         item.button()->setFrame({0, 0, w, h});
         right -= w + 4;

@@ -65,7 +65,8 @@ public:
     static constexpr double THICKNESS = 24;
     std::shared_ptr<StatusItem> statusItem(double length = STATUS_ITEM_VARIABLE_LENGTH);
     void removeStatusItem(const std::shared_ptr<StatusItem>& item);
-    // Lays the items out from the right edge of the primary screen leftwards.
+    // Lays the items out from the right edge of the primary screen leftwards,
+    // each no wider than the room left on the screen.
     void layout();
     const std::vector<std::shared_ptr<StatusItem>>& items() const { return items_; }
 

@@ -123,6 +123,24 @@ TEST_F(Delegate, EmptyAccentInTheFileBecomesOrange) {
     EXPECT_EQ(core::AppState::decode(apptest::readFile(core::STATE_PATH()))->accentColorHex, "#FF9500");
 }
 
+// A state file rejected whole is left as it is at start-up; the first save
+// replaces it, keeping its bytes beside it first.
+TEST_F(Delegate, ARejectedStateFileIsKeptBesideItAtTheFirstSave) {
+    const std::string rejected = R"({"enabled":true,"restartIntervalDays":"30"})";
+    ASSERT_TRUE(platform::files::writeAtomic(core::STATE_PATH(), rejected));
+    launch();
+    EXPECT_EQ(logged, std::string(app::STARTUP_LOG_LINE) + "\n");
+    EXPECT_EQ(apptest::readFile(core::STATE_PATH()), rejected);
+    EXPECT_FALSE(platform::files::exists(core::STATE_REJECTED_PATH()));
+
+    testing::internal::CaptureStdout();
+    delegate->controller->popoverDidClose();  // saves
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string(core::REJECTED_STATE_LOG_LINE) + core::STATE_REJECTED_PATH() + "\n");
+    EXPECT_EQ(apptest::readFile(core::STATE_REJECTED_PATH()), rejected);
+    EXPECT_EQ(core::AppState::decode(apptest::readFile(core::STATE_PATH())), core::AppState());
+}
+
 // --- Timers ----------------------------------------------------------------------
 
 TEST_F(Delegate, WithoutPinnedMetricsOnlyTheMinuteTimerShowsWhatTheScriptWrote) {

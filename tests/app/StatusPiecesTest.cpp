@@ -82,6 +82,33 @@ TEST(MenuMetricsTitle, ItemsInStoredOrderUnknownKeysSkipped) {
     for (const auto& c : cases) EXPECT_EQ(app::menuMetricsTextFor(c.keys, s), c.title);
 }
 
+// A list another program wrote: each metric shows once, where it first
+// appears, however often it is repeated.
+TEST(MenuMetricsTitle, RepeatedKeysShowOnceWhereTheyFirstAppear) {
+    monitor::SystemStats s;
+    s.cpuUsage = 12.4;
+    s.netRx = 1.2 * MIB;
+    s.netTx = 35 * 1024;
+    using Keys = std::vector<std::string>;
+    Keys manyCpu(10000, "cpu");
+    manyCpu.push_back("net");
+    Keys manyUnknown;
+    for (int i = 0; i < 10000; ++i) manyUnknown.push_back("k" + std::to_string(i));
+    manyUnknown.push_back("net");
+    struct Case {
+        Keys keys;
+        std::string title;
+    };
+    const Case cases[] = {
+        {Keys{"cpu", "cpu"}, "CPU可用88%"},
+        {Keys{"net", "cpu", "net", "cpu"}, "↓1.2M ↑35K · CPU可用88%"},
+        {Keys{"gpu", "net", "gpu", "bogus", "net"}, "↓1.2M ↑35K"},
+        {manyCpu, "CPU可用88% · ↓1.2M ↑35K"},
+        {manyUnknown, "↓1.2M ↑35K"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::menuMetricsTextFor(c.keys, s), c.title) << c.keys.size() << " keys";
+}
+
 TEST(MenuMetricsTitle, ZeroSampleAndInconsistentSamples) {
     std::vector<std::string> all{"cpu", "mem", "disk", "net"};
     // Right after start, before the first sample.

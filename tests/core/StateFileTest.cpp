@@ -326,6 +326,8 @@ TEST(StateFile, SaveReplacesTheFileAtomicallyAndFailsSilently) {
     struct stat after {};
     ASSERT_EQ(::stat(core::STATE_PATH().c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
+    // "{}" lacks the required keys: the replaced file was kept beside it.
+    EXPECT_TRUE(files::remove(core::STATE_REJECTED_PATH()));
     EXPECT_EQ(files::list(core::WORK_DIR()), std::vector<std::string>{"auto_restart_state.json"});
 
     // The path taken by a folder: the save fails quietly and leaves it alone.
@@ -496,4 +498,102 @@ TEST(StateFile, AFifoOrALinkAtTheStatePath) {
     ASSERT_EQ(::stat(elsewhere.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_TRUE(AppState::decode(files::read(elsewhere).value_or(""))->enabled);
+}
+
+// ---- A rejected file kept before it is replaced -----------------------------------------
+
+namespace {
+
+std::string rejectedCopy() { return files::read(core::STATE_REJECTED_PATH()).value_or("<none>"); }
+
+// Saves `s` and returns what it logged.
+std::string saveLogging(const AppState& s) {
+    testing::internal::CaptureStdout();
+    s.save();
+    return testing::internal::GetCapturedStdout();
+}
+
+// The log line of a kept copy (the paths are made once the test's home is set).
+std::string keptLine() { return std::string(core::REJECTED_STATE_LOG_LINE) + core::STATE_REJECTED_PATH() + "\n"; }
+
+}  // namespace
+
+// A file rejected whole is still replaced by the next save, but its bytes are
+// kept beside it first, with one log line naming the copy; the save after
+// that finds a good file and keeps nothing more.
+TEST(StateFileRejectedCopy, TheSaveThatReplacesARejectedFileKeepsItsBytesFirst) {
+    const std::string body =
+        R"("enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,)"
+        R"("accentColorHex":"#123456","displaySleepMinutes":1)";
+    const std::string good = "{" + body + R"(,"alarmMessage":"起床"})";
+    const std::string rejects[] = {
+        "{" + body + R"(,"countdownActive":"yes"})",                                   // a value of the wrong kind
+        R"({"enabled":true,"restartIntervalDays":3,"restartHour":5,"restartMinute":0,"accentColorHex":"#123456"})",  // a key missing
+        good.substr(0, good.size() - 7),                                               // cut short
+        "",
+        std::string("{\"enabled\":\xff}"),
+    };
+    for (const std::string& text : rejects) {
+        ASSERT_TRUE(files::remove(core::STATE_REJECTED_PATH()) || !files::exists(core::STATE_REJECTED_PATH()));
+        writeStateFile(text);
+        AppState s = sentinel();
+        s.reload();
+        ASSERT_EQ(s, sentinel()) << text;
+        EXPECT_EQ(saveLogging(s), keptLine()) << text;
+        EXPECT_EQ(rejectedCopy(), text);
+        EXPECT_EQ(AppState::decode(stateFile()), sentinel()) << "the save still replaces it";
+        EXPECT_EQ(saveLogging(s), "") << text;
+        EXPECT_EQ(rejectedCopy(), text);
+    }
+}
+
+// Only a file that was read and rejected is kept: nothing for a missing or a
+// good file, and nothing read from what is no regular file or is larger than
+// a state file may be (no wait, no copy of a huge file).
+TEST(StateFileRejectedCopy, NothingIsKeptOfWhatWasNotRejected) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"no file", [](const std::string&) {}},
+        {"a good file", [](const std::string& p) { ASSERT_TRUE(files::writeAtomic(p, DEFAULT_TEXT)); }},
+        {"a good file of other values",
+         [](const std::string& p) { ASSERT_TRUE(files::writeAtomic(p, *testdata::fullState().encode())); }},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+        {"a folder", [](const std::string& p) { ASSERT_TRUE(files::createDirectories(p)); }},
+        {"a file past the size limit",
+         [](const std::string& p) { ASSERT_TRUE(files::writeAtomic(p, std::string(core::STATE_FILE_MAX_BYTES + 1, '{'))); }},
+    };
+    for (const auto& c : cases) {
+        makeWorkDir();
+        files::removeAll(core::STATE_PATH());
+        c.make(core::STATE_PATH());
+        EXPECT_EQ(saveLogging(sentinel()), "") << c.what;
+        EXPECT_FALSE(files::exists(core::STATE_REJECTED_PATH())) << c.what;
+        files::removeAll(core::STATE_PATH());
+    }
+}
+
+// A later rejected file replaces the earlier copy whole, by a rename: no
+// temporary file is left; a copy path taken by anything else is left alone.
+TEST(StateFileRejectedCopy, ALaterRejectedFileReplacesTheEarlierCopy) {
+    writeStateFile("first broken");
+    EXPECT_EQ(saveLogging(AppState()), keptLine());
+    writeStateFile(std::string(3000, 'x'));
+    EXPECT_EQ(saveLogging(AppState()), keptLine());
+    EXPECT_EQ(rejectedCopy(), std::string(3000, 'x'));
+    auto names = files::list(core::WORK_DIR());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"auto_restart_state.json", "auto_restart_state.json.rejected"}));
+
+    ASSERT_TRUE(files::remove(core::STATE_REJECTED_PATH()));
+    ASSERT_EQ(::mkfifo(core::STATE_REJECTED_PATH().c_str(), 0600), 0);
+    writeStateFile("third broken");
+    EXPECT_EQ(saveLogging(AppState()), "");
+    struct stat st {};
+    ASSERT_EQ(::lstat(core::STATE_REJECTED_PATH().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(stateFile(), DEFAULT_TEXT);
 }

@@ -3,6 +3,7 @@
 // at once and end cleanly on the signals a session sends.
 
 #include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
 #include "core/AppState.h"
 #include "core/Paths.h"
 #include "platform/sys/Files.h"
@@ -138,6 +139,14 @@ public:
     }
 
     const std::string& output() const { return output_; }
+    bool running() { return !exited(); }
+    // Once it has ended, takes in the rest of what it wrote.
+    void readAfterEnd() {
+        if (!status_) return;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(out_, buf, sizeof buf)) > 0) output_.append(buf, size_t(n));
+    }
 
 private:
     bool exited() {
@@ -251,4 +260,72 @@ TEST(AppProcess, StartsWhateverSitsAtTheStatePath) {
         EXPECT_FALSE(files::exists(core::workDirIn(home) + "/.auto_restart_running")) << c.what;
         EXPECT_TRUE(c.stillThere(state)) << c.what << " is left as it was";
     }
+}
+
+namespace {
+
+// A file's bytes and the time it was last written, to the nanosecond.
+struct FileState {
+    std::string bytes;
+    timespec modified{};
+    ino_t inode = 0;
+    bool operator==(const FileState& o) const {
+        return bytes == o.bytes && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               inode == o.inode;
+    }
+};
+
+FileState fileState(const std::string& path) {
+    FileState f;
+    f.bytes = files::read(path).value_or("<unreadable>");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        f.modified = st.st_mtim;
+        f.inode = st.st_ino;
+    }
+    return f;
+}
+
+}  // namespace
+
+// One copy per work folder: a second start with the same home ends at once
+// with status 0 and a log line, and writes nothing; once the first is killed,
+// a new start runs (and clears what the killed copy left).
+TEST(AppProcess, ASecondStartEndsAtOnceAndLeavesTheFirstAlone) {
+    const std::string home = freshHome();
+    const std::string dir = core::workDirIn(home);
+    const std::string state = dir + "/auto_restart_state.json";
+    const std::string marker = dir + "/.auto_restart_running";
+    const std::string inFlight = state + ".tmpAbC123";  // as a save of the first copy under way
+
+    AppProcess first(home);
+    ASSERT_TRUE(first.waitForStartLine()) << first.output();
+    ASSERT_TRUE(files::writeAtomic(inFlight, "{}"));
+    const FileState stateBefore = fileState(state), markerBefore = fileState(marker);
+    ASSERT_NE(stateBefore.bytes, "<unreadable>");
+    ASSERT_NE(markerBefore.bytes, "<unreadable>");
+
+    const auto secondStarted = Clock::now();
+    AppProcess second(home);
+    EXPECT_EQ(describe(second.waitForEnd()), "exit 0");
+    EXPECT_LT(secondsSince(secondStarted), 2.0) << "it ends at once";
+    second.readAfterEnd();
+    EXPECT_NE(second.output().find(std::string(app::ALREADY_RUNNING_LOG_LINE) + dir), std::string::npos)
+        << second.output();
+    EXPECT_EQ(second.output().find(app::STARTUP_LOG_LINE), std::string::npos) << second.output();
+    EXPECT_TRUE(fileState(state) == stateBefore) << "the state file is untouched";
+    EXPECT_TRUE(fileState(marker) == markerBefore) << "the running marker is untouched";
+    EXPECT_TRUE(files::exists(inFlight)) << "the first copy's save in flight stays";
+    EXPECT_TRUE(first.running());
+
+    // Killed, the first leaves its marker and its temporary file; the lock goes with it.
+    first.send(SIGKILL);
+    EXPECT_EQ(describe(first.waitForEnd()), "killed by " + std::string(::strsignal(SIGKILL)));
+    AppProcess third(home);
+    ASSERT_TRUE(third.waitForStartLine()) << third.output();
+    EXPECT_FALSE(files::exists(inFlight)) << "the killed copy's leftover is cleared";
+    EXPECT_FALSE(fileState(marker) == markerBefore) << "the marker is written again";
+    third.send(SIGTERM);
+    EXPECT_EQ(describe(third.waitForEnd()), "exit 0");
+    EXPECT_FALSE(files::exists(marker));
 }

@@ -282,7 +282,7 @@ TEST_F(Pinning, UnknownKeysAndRepeatsDropOut) {
     click(0);
     EXPECT_EQ(controller->state.menuMetrics, List({"cpu", "net"}));
 
-    // Removing takes out the first occurrence; a repeat left over drops out too.
+    // Removing takes out every occurrence, so a repeated key is unpinned at once.
     struct Case {
         std::optional<List> before;
         std::string key;
@@ -291,13 +291,33 @@ TEST_F(Pinning, UnknownKeysAndRepeatsDropOut) {
     const Case cases[] = {
         {std::nullopt, "disk", List{"disk"}},
         {List{}, "mem", List{"mem"}},
-        {List{"net", "net"}, "net", List{"net"}},
+        {List{"net", "net"}, "net", std::nullopt},
+        {List{"cpu", "mem", "cpu", "gpu", "cpu"}, "cpu", List{"mem"}},
+        {List{"disk", "disk"}, "net", List{"disk", "net"}},
         {List{"disk", "cpu", "mem"}, "net", List{"cpu", "mem", "disk", "net"}},
         {List{"mem"}, "mem", std::nullopt},
         {List{"bogus"}, "cpu", List{"cpu"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(monitor::toggledMenuMetrics(c.before, c.key), c.after) << c.key;
+}
+
+// Another program stored one key many times: a click on its cell unpins it
+// (off in the file, the cell no longer highlighted) and keeps the others.
+TEST_F(Pinning, AKeyStoredManyTimesIsUnpinnedByOneClick) {
+    using List = std::vector<std::string>;
+    List stored(10000, "cpu");
+    stored.push_back("disk");
+    controller->state.menuMetrics = stored;
+    view->styleMetricCells();
+    EXPECT_EQ(view->metricCells[0]->borderWidth(), 1);
+    click(0);
+    EXPECT_EQ(controller->state.menuMetrics, List{"disk"});
+    EXPECT_EQ(saved(), List{"disk"});
+    EXPECT_EQ(view->metricCells[0]->borderWidth(), 0);
+    EXPECT_EQ(view->metricCells[2]->borderWidth(), 1);
+    click(0);
+    EXPECT_EQ(controller->state.menuMetrics, List({"cpu", "disk"}));
 }
 
 TEST_F(Pinning, WithoutAHostOrAnAppDelegateLittleHappens) {

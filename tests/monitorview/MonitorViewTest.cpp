@@ -6,6 +6,7 @@
 #include "platform/ui/SystemColors.h"
 #include "support/UiHarness.h"
 
+#include <array>
 #include <clocale>
 
 using namespace monitortest;
@@ -261,6 +262,35 @@ TEST_F(MonitorBuild, PinnedCellsAreHighlighted) {
     controller.reset();
     view->styleMetricCells();
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(view->metricCells[i]->borderWidth(), 0);
+}
+
+// Lists another program wrote: each key highlights its cell once, wherever it
+// stands and however often; unknown keys highlight nothing.
+TEST_F(MonitorBuild, RepeatedAndUnknownKeysHighlightTheirCellsOnce) {
+    using List = std::vector<std::string>;
+    List manyCpu(10000, "cpu");
+    manyCpu.push_back("mem");
+    struct Case {
+        List keys;
+        std::array<bool, 4> pinned;
+    };
+    const Case cases[] = {
+        {List{"cpu", "cpu", "cpu"}, {true, false, false, false}},
+        {List{"gpu", "net", "net", "bogus"}, {false, false, false, true}},
+        {List{"disk", "gpu", "gpu", "gpu", "disk"}, {false, false, true, false}},
+        {List{"gpu", "gpu", "gpu", "gpu", "mem"}, {false, true, false, false}},
+        {manyCpu, {true, true, false, false}},
+    };
+    auto controller = makeController();
+    auto view = makeView();
+    view->hostController = controller;
+    view->build();
+    for (const auto& c : cases) {
+        controller->state.menuMetrics = c.keys;
+        view->styleMetricCells();
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(view->metricCells[i]->borderWidth(), c.pinned[i] ? 1 : 0) << c.keys.size() << " keys, cell " << i;
+    }
 }
 
 // ---- A sample shown -------------------------------------------------------------------------

@@ -259,3 +259,50 @@ TEST(FilesWrite, LongPathsWork) {
     removeTree(base + "/a");
     removeTree(base + "/b");
 }
+
+// ---- Leftovers of interrupted writes ---------------------------------------------------
+
+// What a kill between writeAtomic's temporary file and its rename leaves:
+// "<name>.tmp" and six letters or digits. Only regular files of exactly that
+// name go; every other name, and a link, folder or FIFO of that name, stays.
+TEST(FilesTemporaries, OnlyTheLeftoversOfInterruptedWritesOfThePathGo) {
+    const std::string dir = testenv::tempDir();
+    const std::string path = dir + "/state.json";
+    auto make = [&](const std::string& name) { ASSERT_TRUE(files::writeAtomic(dir + "/" + name, name)) << name; };
+    const std::vector<std::string> leftovers{"state.json.tmpAbC123", "state.json.tmp000000", "state.json.tmpzzzzzz"};
+    const std::vector<std::string> others{
+        "state.json",          "state.json.tmp",        "state.json.tmpAbC12",  "state.json.tmpAbC1234",
+        "state.json.tmpAb-123", "state.json.tmpAbC12é", "other.json.tmpAbC123", "xstate.json.tmpAbC123",
+        ".state.json.tmpAbC123", "state.json.partAbC123", "state.jsontmpAbC123", "target"};
+    for (const auto& name : leftovers) make(name);
+    for (const auto& name : others) make(name);
+    ASSERT_EQ(::symlink("target", (dir + "/state.json.tmpLnK123").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir + "/state.json.tmpFiF123").c_str(), 0600), 0);
+    ASSERT_TRUE(files::createDirectories(dir + "/state.json.tmpDiR123"));
+    make("state.json.tmpDiR123/inside");
+
+    EXPECT_EQ(files::removeTemporariesOf(path), int(leftovers.size()));
+    std::vector<std::string> expected = others;
+    for (const char* name : {"state.json.tmpLnK123", "state.json.tmpFiF123", "state.json.tmpDiR123"})
+        expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    auto names = files::list(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(S_ISLNK(lstatOf(dir + "/state.json.tmpLnK123").st_mode));
+    EXPECT_EQ(files::read(dir + "/target"), "target");
+    EXPECT_EQ(files::read(dir + "/state.json.tmpDiR123/inside"), "state.json.tmpDiR123/inside");
+    EXPECT_EQ(files::removeTemporariesOf(path), 0);
+
+    // A name so long that its temporaries cut it short.
+    const std::string longName(NAME_MAX - 2, 'n');
+    const std::string cut = longName.substr(0, NAME_MAX - 10) + ".tmpAbC123";
+    make(cut);
+    make(longName);
+    EXPECT_EQ(files::removeTemporariesOf(dir + "/" + longName), 1);
+    EXPECT_FALSE(files::exists(dir + "/" + cut));
+    EXPECT_TRUE(files::exists(dir + "/" + longName));
+
+    // No folder: nothing to do.
+    EXPECT_EQ(files::removeTemporariesOf(dir + "/none/state.json"), 0);
+}

@@ -159,6 +159,61 @@ TEST_F(WindowsTest, StatusItemActsOnMouseDownAndSitsTopRight) {
     EXPECT_TRUE(button->isHighlighted());
 }
 
+// However long its title, the item stays at the top right of the screen, no
+// wider than the screen: its image whole at the left, its title whole or cut
+// at its end.
+TEST_F(WindowsTest, StatusItemStaysOnTheScreenAndShortensItsTitleAtItsEnd) {
+    const Rect screen{0, 0, 400, 300};
+    Screen::setScreensForTesting(std::vector<Screen>{{screen, {0, 0, 400, 280}}});
+    auto item = StatusBar::system().statusItem(STATUS_ITEM_VARIABLE_LENGTH);
+    auto button = item->button();
+    const Color magenta{1, 0, 1, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    button->setImage(Image::draw({22, 22}, [&](DrawContext& ctx) { ctx.fillRect({2, 2, 18, 18}, magenta); }));
+    // The title's beginning in red, its middle in green and its end in blue.
+    auto title = [&](int middleRepeats) {
+        const Font font = Font::monospacedDigitSystem(11);
+        AttributedString t("CPU可用88%", TextAttributes(font, red));
+        std::string middle;
+        for (int i = 0; i < middleRepeats; ++i) middle += " · CPU可用88%";
+        t.append(middle + " · ", TextAttributes(font, green));
+        t.append("END", TextAttributes(font, blue));
+        return t;
+    };
+    auto hasColour = [](const Image& img, double fromX, double toX, const Color& c) {
+        for (int x = std::max(0, int(fromX)); x < std::min(img.pixelWidth(), int(toX)); ++x)
+            for (int y = 0; y < img.pixelHeight(); ++y) {
+                const Color p = img.pixelColor(x, y);
+                if (p.a > 0.9 && std::abs(p.r - c.r) < 0.25 && std::abs(p.g - c.g) < 0.25 && std::abs(p.b - c.b) < 0.25)
+                    return true;
+            }
+        return false;
+    };
+    struct Case {
+        int middleRepeats;
+        bool whole;
+    };
+    for (const Case c : {Case{1, true}, Case{200, false}, Case{3000, false}}) {
+        button->setAttributedTitle(title(c.middleRepeats));
+        const Rect f = item->window()->frame();
+        EXPECT_NEAR(f.maxX(), screen.maxX() - 8, 1e-9) << c.middleRepeats;
+        EXPECT_NEAR(f.maxY(), screen.maxY() - 2, 1e-9) << c.middleRepeats;
+        EXPECT_GE(f.minX(), screen.minX()) << c.middleRepeats;
+        EXPECT_EQ(button->frame(), (Rect{0, 0, f.width(), f.height()}));
+        const Image shot = button->snapshot();
+        uitest::snapshot(*button, "status_item_title_" + std::to_string(c.middleRepeats));
+        ASSERT_EQ(shot.pixelWidth(), int(f.width()));
+        const double w = f.width();
+        EXPECT_TRUE(hasColour(shot, 0, 26, magenta)) << c.middleRepeats << ": the image at the left";
+        EXPECT_TRUE(hasColour(shot, 26, 120, red)) << c.middleRepeats << ": the title's beginning";
+        EXPECT_EQ(hasColour(shot, 0, w, blue), c.whole) << c.middleRepeats << ": the title's end";
+        if (!c.whole) {
+            EXPECT_NEAR(w, screen.width() - 8, 1) << c.middleRepeats;
+            // Cut at its end: the title runs up to the right edge.
+            EXPECT_TRUE(hasColour(shot, w - 30, w, green)) << c.middleRepeats;
+        }
+    }
+}
+
 TEST_F(WindowsTest, PopoverBehavioursAndDelegate) {
     auto item = StatusBar::system().statusItem();
     auto button = item->button();

@@ -1,0 +1,27 @@
+#include "app/SingleInstance.h"
+
+#include "core/Paths.h"
+#include "platform/sys/Files.h"
+
+#include <iostream>
+
+namespace app {
+
+std::optional<platform::FileLock> claimWorkFolder() {
+    platform::FileLock lock = platform::FileLock::tryLock(core::INSTANCE_LOCK());
+    switch (lock.state()) {
+    case platform::FileLock::State::HeldElsewhere:
+        std::cout << ALREADY_RUNNING_LOG_LINE << core::WORK_DIR() << std::endl;
+        return std::nullopt;
+    case platform::FileLock::State::Held:
+        // The files the application writes atomically in the work folder.
+        for (const std::string* path : {&core::STATE_PATH(), &core::STATE_REJECTED_PATH(), &core::RUNTIME_LOCK()})
+            platform::files::removeTemporariesOf(*path);
+        break;
+    case platform::FileLock::State::Unavailable:
+        break;
+    }
+    return lock;
+}
+
+}  // namespace app

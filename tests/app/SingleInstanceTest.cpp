@@ -1,0 +1,86 @@
+// One copy per work folder: the claim a start makes before it writes
+// anything, and the leftovers it clears once the folder is its own.
+
+#include "app/SingleInstance.h"
+#include "core/Paths.h"
+#include "platform/sys/FileLock.h"
+#include "platform/sys/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace files = platform::files;
+using platform::FileLock;
+
+namespace {
+
+// Leftovers of interrupted saves: of the application's own files, and of
+// files in the work folder that are not its own.
+const std::vector<std::string> OWN_LEFTOVERS{"auto_restart_state.json.tmpAbC123", "auto_restart_state.json.tmp9zZ9zZ",
+                                             "auto_restart_state.json.rejected.tmpAbC123",
+                                             ".auto_restart_running.tmpAbC123"};
+const std::vector<std::string> OTHER_FILES{"auto_restart_check.sh.tmpAbC123", "launchd_stdout.log.tmpAbC123",
+                                           "auto_restart_state.json.tmp", "auto_restart_state.json.bak"};
+
+void makeWorkFolderWith(const std::vector<std::string>& names) {
+    ASSERT_TRUE(files::createDirectories(core::WORK_DIR()));
+    for (const auto& name : names) ASSERT_TRUE(files::writeAtomic(core::WORK_DIR() + "/" + name, "x")) << name;
+}
+
+std::vector<std::string> workFolder() {
+    auto names = files::list(core::WORK_DIR());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(SingleInstance, TheFirstStartHoldsTheFolderAndClearsItsOwnLeftovers) {
+    std::vector<std::string> all = OWN_LEFTOVERS;
+    all.insert(all.end(), OTHER_FILES.begin(), OTHER_FILES.end());
+    makeWorkFolderWith(all);
+    testing::internal::CaptureStdout();
+    std::optional<FileLock> claim = app::claimWorkFolder();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(claim->state(), FileLock::State::Held);
+    std::vector<std::string> expected = OTHER_FILES;
+    expected.push_back(".auto_restart_instance.lock");
+    EXPECT_EQ(workFolder(), sorted(expected));
+    // While it is held, a second start is refused.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(app::claimWorkFolder());
+    testing::internal::GetCapturedStdout();
+}
+
+// Another copy holds the work folder: this start says so in one line and ends,
+// and touches nothing there, not even a save of the other copy in flight.
+TEST(SingleInstance, ASecondStartEndsAndLeavesEverythingAsItWas) {
+    makeWorkFolderWith(OWN_LEFTOVERS);
+    FileLock other = FileLock::tryLock(core::INSTANCE_LOCK());
+    ASSERT_EQ(other.state(), FileLock::State::Held);
+    const auto before = workFolder();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(app::claimWorkFolder());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string(app::ALREADY_RUNNING_LOG_LINE) + core::WORK_DIR() + "\n");
+    EXPECT_EQ(workFolder(), before);
+}
+
+// The application never makes its work folder: without one there is no lock
+// to take, and it runs as it always has.
+TEST(SingleInstance, WithoutAWorkFolderTheStartGoesOnAndMakesNothing) {
+    ASSERT_FALSE(files::exists(core::WORK_DIR()));
+    std::optional<FileLock> claim = app::claimWorkFolder();
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(claim->state(), FileLock::State::Unavailable);
+    EXPECT_FALSE(files::exists(core::WORK_DIR()));
+}
