@@ -161,7 +161,7 @@ TEST_F(SoundFiles, AFailedCopyBeepsAndLeavesNothingBehind) {
         EXPECT_EQ(panel->alarmSoundPopup->titleOfSelectedItem(), "Ping");
         EXPECT_EQ(saved().alarmSound, "Ping");
         EXPECT_TRUE(sounds->plays.empty());
-        if (platform::files::isDirectory(core::ALARM_DIR())) EXPECT_TRUE(folder().empty());
+        if (platform::files::isDirectory(core::ALARM_DIR())) { EXPECT_TRUE(folder().empty()); }
         platform::files::remove(core::ALARM_DIR());
     }
 }

@@ -160,7 +160,7 @@ TEST_F(Marquee, ANarrowerRangeReturnsTheCellsThatLeftItToTheirBuiltLook) {
     for (const auto& c : cal->dayCells()) {
         const bool inRange = c->date >= today && c->date <= day(2027, 1, 16);
         EXPECT_EQ(c->idx >= 0, inRange);
-        if (!inRange) EXPECT_EQ(c->view->backgroundColor(), c->baseBG);
+        if (!inRange) { EXPECT_EQ(c->view->backgroundColor(), c->baseBG); }
     }
 }
 

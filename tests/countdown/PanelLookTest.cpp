@@ -80,7 +80,7 @@ TEST_F(PanelLook, AbsurdCountdownValuesInTheStateFileOpenThePanel) {
         const int lit = calendar().currentLitIndex();
         EXPECT_GE(lit, -1);
         EXPECT_LT(lit, n);
-        if (calendar().litCell()) EXPECT_EQ(calendar().litCell(), calendar().marqueeCells()[size_t(lit)]);
+        if (calendar().litCell()) { EXPECT_EQ(calendar().litCell(), calendar().marqueeCells()[size_t(lit)]); }
         // The buttons still work through pause, resume and stop.
         click(*panel().startBtn);
         EXPECT_EQ(saved().countdownPaused, true);

@@ -95,7 +95,7 @@ TEST(FileLock, NothingButARegularFileIsLocked) {
         EXPECT_EQ(FileLock::tryLock(path).state(), FileLock::State::Unavailable) << c.what;
         struct stat after {};
         EXPECT_EQ(::lstat(path.c_str(), &after) == 0, existed) << c.what;
-        if (existed) EXPECT_EQ(after.st_mode, before.st_mode) << c.what << " is left as it was";
+        if (existed) { EXPECT_EQ(after.st_mode, before.st_mode) << c.what << " is left as it was"; }
         EXPECT_FALSE(files::exists(dir + "/none")) << c.what;
     }
 }

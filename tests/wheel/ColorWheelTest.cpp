@@ -79,7 +79,7 @@ TEST(ColorWheel, ColorAtFollowsTheAngleClockwiseFromThreeOClockAndTheDistance) {
     };
     for (const auto& c : cases) {
         Pick pick = hsbOf(w->colorAt(c.p));
-        if (c.saturation > 0) EXPECT_TRUE(near(pick.hue, c.hue, 1e-9)) << c.p.x << "," << c.p.y << ": " << pick.hue;
+        if (c.saturation > 0) { EXPECT_TRUE(near(pick.hue, c.hue, 1e-9)) << c.p.x << "," << c.p.y << ": " << pick.hue; }
         EXPECT_TRUE(near(pick.saturation, c.saturation, 1e-9)) << c.p.x << "," << c.p.y;
         EXPECT_TRUE(near(pick.brightness, 1));
     }
