@@ -63,6 +63,16 @@ void drawChevrons(DrawContext& ctx, Point c, double size, const Color& color) {
     }
 }
 
+// Same pixels, point size, template flag and description.
+bool sameImage(const Image& a, const Image& b) {
+    if (a.impl() == b.impl()) return true;
+    if (!a.impl() || !b.impl()) return false;
+    const Image::Impl& x = *a.impl();
+    const Image::Impl& y = *b.impl();
+    return x.size == y.size && x.isTemplate == y.isTemplate && x.accessibilityDescription == y.accessibilityDescription &&
+           x.image == y.image;
+}
+
 }  // namespace
 
 // ===========================================================================
@@ -94,6 +104,7 @@ void Control::setControlSize(ControlSize s) {
 }
 
 void Control::setFont(const Font& f) {
+    if (fontSet_ && font_ == f) return;
     font_ = f;
     fontSet_ = true;
     setNeedsDisplay();
@@ -154,6 +165,9 @@ void Button::setAttributedTitle(const AttributedString& t) {
 }
 
 void Button::setImage(const Image& img) {
+    // The same picture again (a status item repainted from an unchanged
+    // state) changes neither the button's size nor what it shows.
+    if (sameImage(image_, img)) return;
     image_ = img;
     if (!imagePositionSet_) imagePosition_ = img.isNull() ? ImagePosition::NoImage : ImagePosition::ImageOverlaps;
     contentDidChange();

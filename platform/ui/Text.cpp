@@ -323,7 +323,7 @@ void AttributedString::drawInRect(DrawContext& ctx, const Rect& r, bool wholeLin
         qp.setClipRect(QRectF(0, 0, r.width(), r.height()), Qt::IntersectClip);
         paintLayout(qp, tl, wholeLinesOnly ? r.height() : std::numeric_limits<double>::infinity());
         qp.restore();
-    });
+    }, r);
 }
 
 void AttributedString::drawWholeLines(DrawContext& ctx, const Rect& r) const { drawInRect(ctx, r, true); }

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
+
 #include <algorithm>
 
 using namespace platform;
@@ -240,4 +244,51 @@ TEST(Symbols, FixedSizesPerPointSize) {
     // The waves make the speakers wider, never taller.
     EXPECT_LT(symbolSize("speaker.wave.1.fill", 13).width, symbolSize("speaker.wave.3.fill", 13).width);
     EXPECT_EQ(symbolSize("speaker.wave.1.fill", 13).height, symbolSize("speaker.wave.3.fill", 13).height);
+}
+
+// ---- shadows -------------------------------------------------------------------
+
+// A shadow made over the part of the canvas its shape can reach is the shadow
+// made over the whole canvas, to the pixel: in the middle, cut by an edge,
+// moved by an offset, wide or narrow, under a scaled transform.
+TEST(Shadows, MadeAroundTheShapeTheyAreTheWholeCanvassShadow) {
+    struct Case {
+        const char* what;
+        Rect shape;
+        Shadow shadow;
+        double scale;
+    } cases[] = {
+        {"in the middle", {40, 30, 30, 22}, {Color(0.1, 0.55, 1.0), 7, {0, 0}}, 1},
+        {"over an edge", {-10, 60, 40, 30}, {Color::black(0.6), 4, {0, -3}}, 1},
+        {"thrown far", {50, 20, 20, 20}, {Color(1, 0, 0), 2, {12, -9}}, 1},
+        {"wide blur", {45, 35, 10, 10}, {Color::black(), 30, {0, 0}}, 1},
+        {"scaled", {20, 15, 15, 12}, {Color(0, 0.5, 0), 5, {2, -2}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto paint = [&](bool aroundTheShape) {
+            return Image::draw(Size(120, 90), [&](DrawContext& ctx) {
+                ctx.scale(c.scale, c.scale);
+                ctx.setShadow(c.shadow);
+                const QRectF r(c.shape.minX(), c.shape.minY(), c.shape.width(), c.shape.height());
+                auto body = [&](QPainter& qp) { qp.fillRect(r, QColor(255, 200, 0, 220)); };
+                if (aroundTheShape)
+                    ctx.paintWithShadow(body, c.shape);
+                else
+                    ctx.paintWithShadow(body);
+            });
+        };
+        const Image around = paint(true), whole = paint(false);
+        ASSERT_EQ(around.pixelWidth(), whole.pixelWidth());
+        int differing = 0, painted = 0;
+        for (int y = 0; y < whole.pixelHeight(); ++y)
+            for (int x = 0; x < whole.pixelWidth(); ++x) {
+                if (around.pixelColor(x, y) != whole.pixelColor(x, y)) ++differing;
+                if (whole.pixelColor(x, y).a > 0) ++painted;
+            }
+        EXPECT_EQ(differing, 0);
+        // The shadow reaches beyond the shape.
+        const Rect onCanvas = c.shape.intersection(Rect{0, 0, 120 / c.scale, 90 / c.scale});
+        EXPECT_GT(painted, onCanvas.width() * onCanvas.height() * c.scale * c.scale + 50);
+    }
 }

@@ -1,4 +1,6 @@
+#include "platform/ui/Controls.h"
 #include "platform/ui/DrawContext.h"
+#include "platform/ui/Fields.h"
 #include "platform/ui/View.h"
 #include "support/TestEnv.h"
 #include "support/UiHarness.h"
@@ -8,6 +10,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 using namespace platform;
@@ -245,6 +248,66 @@ TEST(ViewLayer, LayerPropertiesArePaintedAndReadable) {
     Color border = img.pixelColor(10, 10);
     EXPECT_NEAR(border.b, 1, 0.01);
     EXPECT_NEAR(img.pixelColor(5, 5).a, 0, 0.01);
+}
+
+// Restyling many views with what most of them have already (a calendar's
+// cells) repaints only those whose look changes.
+TEST(ViewLayer, SettingWhatAViewHasAlreadyAsksForNoRepaint) {
+    auto root = std::make_shared<View>(Rect(0, 0, 200, 100));
+    auto box = std::make_shared<View>(Rect(10, 10, 30, 20));
+    box->setBackgroundColor(Color(1, 0, 0));
+    box->setBorderColor(Color(0, 0, 1));
+    box->setBorderWidth(1.5);
+    box->setCornerRadius(6);
+    box->setShadowColor(Color(0, 0, 1));
+    box->setShadowRadius(7);
+    box->setShadowOffset({0, 0});
+    auto label = TextField::label("12", Rect(50, 10, 40, 20));
+    label->setTextColor(Color(0.5, 0.5, 0.5));
+    label->setFont(Font::system(12, FontWeight::Bold));
+    auto button = std::make_shared<Button>(Rect(100, 10, 40, 20));
+    auto dot = [](const Color& c) {
+        return Image::draw(Size(8, 8), [&](DrawContext& ctx) { ctx.fillRect({0, 0, 8, 8}, c); });
+    };
+    button->setImage(dot(Color(1, 1, 1)));
+    for (const auto& v : std::vector<std::shared_ptr<View>>{box, label, button}) root->addSubview(v);
+    struct Case {
+        const char* what;
+        View& view;
+        std::function<void()> same, other;
+    } cases[] = {
+        {"fill", *box, [&] { box->setBackgroundColor(Color(1, 0, 0)); }, [&] { box->setBackgroundColor(Color(0, 1, 0)); }},
+        {"border colour", *box, [&] { box->setBorderColor(Color(0, 0, 1)); }, [&] { box->setBorderColor(std::nullopt); }},
+        {"border width", *box, [&] { box->setBorderWidth(1.5); }, [&] { box->setBorderWidth(0); }},
+        {"corner", *box, [&] { box->setCornerRadius(6); }, [&] { box->setCornerRadius(3); }},
+        {"clipping", *box, [&] { box->setMasksToBounds(false); }, [&] { box->setMasksToBounds(true); }},
+        {"text", *label, [&] { label->setStringValue("12"); }, [&] { label->setStringValue("13"); }},
+        {"text colour", *label, [&] { label->setTextColor(Color(0.5, 0.5, 0.5)); },
+         [&] { label->setTextColor(Color(1, 1, 1)); }},
+        {"font", *label, [&] { label->setFont(Font::system(12, FontWeight::Bold)); },
+         [&] { label->setFont(Font::system(12, FontWeight::Medium)); }},
+        {"picture", *button, [&] { button->setImage(dot(Color(1, 1, 1))); },
+         [&] { button->setImage(dot(Color(1, 0, 1))); }},
+    };
+    uitest::host(*root);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uitest::processEvents();
+        ASSERT_FALSE(c.view.needsDisplay());
+        c.same();
+        EXPECT_FALSE(c.view.needsDisplay());
+        c.other();
+        EXPECT_TRUE(c.view.needsDisplay());
+    }
+    // A glowing view's shadow belongs to its superview's painting.
+    box->setShadowOpacity(0.75);
+    uitest::processEvents();
+    box->setShadowColor(Color(0, 0, 1));
+    box->setShadowRadius(7);
+    box->setShadowOffset({0, 0});
+    EXPECT_FALSE(root->needsDisplay());
+    box->setShadowRadius(9);
+    EXPECT_TRUE(root->needsDisplay());
 }
 
 namespace {
