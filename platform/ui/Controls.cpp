@@ -7,6 +7,7 @@
 #include "platform/ui/SystemColors.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -519,11 +520,33 @@ void Slider::mouseDown(const MouseEvent& e) {
 }
 
 void Slider::mouseDragged(const MouseEvent& e) {
-    if (dragging_) userMoveTo(e.location.x);
+    if (!dragging_) return;
+    // The moves that arrive in one turn of the event loop (a fast drag, a
+    // flood of input) are taken together: the knob goes to the last of
+    // them, once, when the loop comes round.
+    pendingX_ = e.location.x;
+    if (dragStepQueued_) return;
+    QObject* app = QCoreApplication::instance();
+    if (!app) return takePendingDrag();
+    dragStepQueued_ = true;
+    std::weak_ptr<View> weak = weak_from_this();
+    QMetaObject::invokeMethod(
+        app,
+        [weak] {
+            if (auto v = weak.lock()) static_cast<Slider&>(*v).takePendingDrag();
+        },
+        Qt::QueuedConnection);
+}
+
+void Slider::takePendingDrag() {
+    dragStepQueued_ = false;
+    const std::optional<double> x = std::exchange(pendingX_, std::nullopt);
+    if (dragging_ && x) userMoveTo(*x);
 }
 
 void Slider::mouseUp(const MouseEvent& e) {
     if (!dragging_) return;
+    pendingX_.reset();   // the release's place wins
     userMoveTo(e.location.x);
     dragging_ = false;
     if (!continuous_) sendAction();  // once, on release
