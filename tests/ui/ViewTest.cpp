@@ -1,3 +1,4 @@
+#include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Fields.h"
@@ -9,6 +10,7 @@
 
 #include <QWidget>
 
+#include <csignal>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -379,4 +381,35 @@ TEST(ViewEvents, PointingHandCursorAndWindowHook) {
     root->removeAllSubviews();
     EXPECT_EQ(area->windowMoves, 4);
     root->setHostWindow(nullptr);
+}
+
+// A quit signal that comes while the window system hands over a backlog of
+// input (a drag flooding in) is acted upon at the next event, not once the
+// whole backlog has been worked through.
+TEST(ViewEvents, AQuitSignalIsActedUponAheadOfQueuedInput) {
+    installQuitSignals();
+    int handledAtQuit = -1;
+    auto root = std::make_shared<Recorder>(Rect(0, 0, 200, 100));
+    Application::shared().setTerminateHandler([&] { handledAtQuit = int(root->drags.size()); });
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        handledAtQuit = -1;
+        root->drags.clear();
+        uitest::mouseDown(*root, {10, 50});
+        std::vector<Point> backlog;
+        for (int i = 1; i <= 40; ++i) backlog.push_back({10.0 + i * 4, 50});
+        // The signal arrives while the first of the queued moves is handled.
+        uitest::queuedMoves(*root, {backlog.front()});
+        ::raise(sig);
+        uitest::queuedMoves(*root, std::vector<Point>(backlog.begin() + 1, backlog.end()));
+        uitest::processEvents();
+        EXPECT_EQ(handledAtQuit, 1);
+        EXPECT_EQ(root->drags.size(), backlog.size());   // the loop goes on (the test ends no loop)
+        uitest::mouseUp(*root, backlog.back());
+        Application::shared().resetForTesting();
+        Application::shared().setTerminateHandler([&] { handledAtQuit = int(root->drags.size()); });
+    }
+    Application::shared().resetForTesting();
+    // This test program ends on these signals as any other does.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::signal(sig, SIG_DFL);
 }
