@@ -156,6 +156,47 @@ TEST(Text, MeasurementRelations) {
     EXPECT_NEAR(AttributedString("1111", mono).size().width, AttributedString("8888", mono).size().width, 0.01);
 }
 
+// A text laid out before is drawn again in the colours, outline, font and
+// width it is asked for now.
+TEST(Text, TheSameTextDrawnAgainTakesWhatItIsAskedForNow) {
+    // The colour under the middle of the first character's stem.
+    auto drawn = [](const TextAttributes& a, double width) {
+        return Image::draw(Size(60, 30), [&](DrawContext& ctx) {
+            ctx.fillRect({0, 0, 60, 30}, Color::white());
+            AttributedString("III", a).draw(ctx, Rect{0, 0, width, 30});
+        });
+    };
+    auto inked = [](const Image& img) {
+        Color darkest = Color::white();
+        for (int y = 0; y < img.pixelHeight(); ++y)
+            for (int x = 0; x < img.pixelWidth(); ++x) {
+                const Color c = img.pixelColor(x, y);
+                if (c.r + c.g + c.b < darkest.r + darkest.g + darkest.b) darkest = c;
+            }
+        return darkest;
+    };
+    TextAttributes red(Font::system(20, FontWeight::Bold), Color(1, 0, 0));
+    TextAttributes blue(Font::system(20, FontWeight::Bold), Color(0, 0, 1));
+    const Color first = inked(drawn(red, 60));
+    const Color second = inked(drawn(blue, 60));
+    EXPECT_GT(first.r, 0.9);
+    EXPECT_LT(first.b, 0.1);
+    EXPECT_GT(second.b, 0.9);
+    EXPECT_LT(second.r, 0.1);
+    TextAttributes outlined = blue;
+    outlined.strokeWidth = 30;   // outline only: the stems are hollow
+    outlined.strokeColor = Color(0, 0.6, 0);
+    EXPECT_GT(inked(drawn(outlined, 60)).g, 0.4);
+    EXPECT_GT(AttributedString("III", TextAttributes(Font::system(30), Color(1, 0, 0))).size().width,
+              AttributedString("III", red).size().width);
+    // Wrapped to two widths, one after the other: each is laid out for its own.
+    const AttributedString para("每天凌晨自动检查一次是否到了重启的日子，到期后关闭应用并重启电脑。", TextAttributes(Font::system(13)));
+    const double narrow = para.heightForWidth(120);
+    const double wide = para.heightForWidth(800);
+    EXPECT_GT(narrow, 2 * wide);
+    EXPECT_EQ(para.heightForWidth(120), narrow);
+}
+
 TEST(Text, TruncationAtTailFitsTheWidth) {
     TextAttributes a(Font::system(13));
     ParagraphStyle ps;
