@@ -230,11 +230,18 @@ TEST_F(ControlsTest, SliderMovesOfOneTurnActOnceAtTheLast) {
     ASSERT_EQ(acted.size(), 3u);
     EXPECT_NEAR(acted[1], 30, 0.5);
     EXPECT_NEAR(acted[2], 20, 0.5);
-    // Released before the loop came round to the last moves.
+    // Released, and pressed on the knob again, before the loop came round to
+    // the last move: the release acts where it is, the move is gone.
     uitest::queuedMoves(*a, {{a->knobCenterX(40), y}});
-    uitest::mouseUp(*a, {a->knobCenterX(90), y});   // handled at once, the loop runs after it
+    MouseEvent e;
+    e.location = {a->knobCenterX(90), y};
+    a->mouseUp(e);
+    e.location = {a->knobCenterX(90), y};
+    a->mouseDown(e);
+    uitest::processEvents();
     ASSERT_EQ(acted.size(), 4u);
     EXPECT_NEAR(acted[3], 90, 0.5);
+    uitest::mouseUp(*a, {a->knobCenterX(90), y});   // the gesture ends for the window system too
     EXPECT_NEAR(a->doubleValue(), 90, 0.5);
 }
 
