@@ -398,7 +398,7 @@ TEST(ViewEvents, AQuitSignalIsActedUponAheadOfQueuedInput) {
         uitest::mouseDown(*root, {10, 50});
         std::vector<Point> backlog;
         for (int i = 1; i <= 40; ++i) backlog.push_back({10.0 + i * 4, 50});
-        // The signal arrives while the first of the queued moves is handled.
+        // The signal arrives once the first of the queued moves has been handled.
         uitest::queuedMoves(*root, {backlog.front()});
         ::raise(sig);
         uitest::queuedMoves(*root, std::vector<Point>(backlog.begin() + 1, backlog.end()));
