@@ -27,6 +27,21 @@ protected:
         slider.setDoubleValue(value);
         slider.sendAction();
     }
+    // The plan on since 10 January every 14 days, the next restart on the
+    // 24th at 12:00, a countdown running since the 15th with 3 s gathered.
+    void writeRunningCountdown() {
+        writeState([](core::AppState& s) {
+            s.enabled = true;
+            s.scheduleStart = iso(local(2027, 1, 10));
+            s.restartIntervalDays = 14;
+            s.nextRestartTarget = iso(local(2027, 1, 24, 12, 0));
+            s.countdownActive = true;
+            s.countdownPaused = false;
+            s.countdownFrom = iso(local(2027, 1, 15));
+            s.countdownAnchor = iso(local(2027, 1, 15, 14, 37, 40));
+            s.countdownElapsed = 3.0;
+        });
+    }
 };
 
 }  // namespace
@@ -139,17 +154,7 @@ TEST_F(IntervalTime, StoredValuesAreShownInRangeAndKeptUntilASliderMoves) {
 }
 
 TEST_F(IntervalTime, ARunningCountdownKeepsRunningAndItsLightHeadsForTheNewTarget) {
-    writeState([](core::AppState& s) {
-        s.enabled = true;
-        s.scheduleStart = iso(local(2027, 1, 10));
-        s.restartIntervalDays = 14;
-        s.nextRestartTarget = iso(local(2027, 1, 24, 12, 0));
-        s.countdownActive = true;
-        s.countdownPaused = false;
-        s.countdownFrom = iso(local(2027, 1, 15));
-        s.countdownAnchor = iso(local(2027, 1, 15, 14, 37, 40));
-        s.countdownElapsed = 3.0;
-    });
+    writeRunningCountdown();
     launchAndOpen();
     EXPECT_EQ(calendar().marqueeCells().back()->date, local(2027, 1, 24));
     moveTo(intervalSlider(), 7);
@@ -183,14 +188,7 @@ TEST_F(IntervalTime, APickedDayStaysShownWhenTheTimeChanges) {
 }
 
 TEST_F(IntervalTime, MovingASliderRestylesTheCalendarWithoutMakingItAgain) {
-    writeState([](core::AppState& s) {
-        s.enabled = true;
-        s.scheduleStart = iso(local(2027, 1, 10));
-        s.nextRestartTarget = iso(local(2027, 1, 24, 12, 0));
-        s.countdownActive = true;
-        s.countdownFrom = iso(local(2027, 1, 15));
-        s.countdownAnchor = iso(local(2027, 1, 15, 14, 37, 40));
-    });
+    writeRunningCountdown();
     launchAndOpen();
     auto viewsOf = [this] {
         std::vector<const platform::View*> views;
