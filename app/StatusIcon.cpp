@@ -4,6 +4,8 @@
 #include "platform/ui/Path.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace app {
 
@@ -31,8 +33,13 @@ MonitorClockGeometry monitorClockGeometry(platform::Size size) {
 }
 
 platform::Image makeMonitorClockIcon(const platform::Color& color, platform::Size size) {
+    // Every repaint of the status item asks for the icon again (with the
+    // panel open, every step of a slider): the last one drawn is kept.
+    static std::optional<std::pair<platform::Color, platform::Size>> lastAsked;
+    static platform::Image last;
+    if (lastAsked && lastAsked->first == color && lastAsked->second == size) return last;
     MonitorClockGeometry g = monitorClockGeometry(size);
-    return platform::Image::draw(size, [&](platform::DrawContext& ctx) {
+    last = platform::Image::draw(size, [&](platform::DrawContext& ctx) {
         ctx.setStrokeColor(color);
         ctx.setFillColor(color);
 
@@ -57,6 +64,8 @@ platform::Image makeMonitorClockIcon(const platform::Color& color, platform::Siz
 
         ctx.fill(Path::roundedRect(g.stand, g.standRadius, g.standRadius));
     });
+    lastAsked = std::pair(color, size);
+    return last;
 }
 
 }  // namespace app

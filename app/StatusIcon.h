@@ -26,7 +26,7 @@ struct MonitorClockGeometry {
 
 MonitorClockGeometry monitorClockGeometry(platform::Size size);
 
-// The icon drawn in `color` (not a template; callers mark it).
+// The icon drawn in `color` (not a template; callers mark it). Main thread.
 platform::Image makeMonitorClockIcon(const platform::Color& color, platform::Size size = {22, 22});
 
 }  // namespace app

@@ -1,12 +1,16 @@
 // The status item's repaint (reload + icon + title, every 2 s with pinned
-// metrics), one full rebuild of the popover panel (its countdown running) and
-// one tick of the calendar's marquee, on the real event loop and the
-// offscreen platform, in a temporary home folder.
+// metrics), one full rebuild of the popover panel (its countdown running), one
+// tick of the calendar's marquee and one step of a drag of the interval
+// slider on the shown panel, on the real event loop and the offscreen
+// platform, in a temporary home folder.
 
 #include "app/AppDelegate.h"
 #include "app/ViewFactories.h"
 #include "controls/MonthCalendarView.h"
 #include "core/Paths.h"
+#include "panel/PopoverView.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Popover.h"
 #include "platform/sys/Dates.h"
 #include "platform/sys/Files.h"
 #include "platform/sys/Scheduler.h"
@@ -84,6 +88,36 @@ void BM_MarqueeTickAndRepaint(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_MarqueeTickAndRepaint)->Unit(benchmark::kMicrosecond);
+
+// One step of a drag of the interval slider while the panel is shown (its
+// countdown running): the knob moves by one day, the slider's action runs
+// (store, recompute, save, the panel's texts, the calendar, the marquee and
+// the status item follow) and the loop paints what changed.
+void BM_SliderStep(benchmark::State& st) {
+    // The panel on the screen (it stays there for the runs that follow).
+    if (!gDelegate->controller->popover()->isShown()) gDelegate->iconClicked();
+    auto panel = gDelegate->controller->popoverView();
+    std::shared_ptr<platform::Slider> interval;
+    for (const auto& v : panel->subviews())
+        if (auto s = std::dynamic_pointer_cast<platform::Slider>(v); s && s->maxValue() == 90) interval = s;
+    platform::processPendingEvents();
+    platform::MouseEvent e;
+    const double y = interval->bounds().midY();
+    e.location = {interval->knobCenterX(interval->doubleValue()), y};
+    interval->mouseDown(e);
+    const double x14 = interval->knobCenterX(14), x15 = interval->knobCenterX(15);
+    bool right = true;
+    for (auto _ : st) {
+        e.location = {right ? x15 : x14, y};
+        right = !right;
+        interval->mouseDragged(e);
+        platform::processPendingEvents();   // the step, then the paint of what changed
+    }
+    interval->mouseUp(e);
+    st.SetLabel(std::to_string(dynamic_cast<panel::PopoverView&>(*panel).calendarView->marqueeCells().size()) +
+                " cells in the marquee");
+}
+BENCHMARK(BM_SliderStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "controls/MonthCalendarView.h"
 
 #include "platform/sys/Dates.h"
+#include "platform/sys/Scheduler.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Fields.h"
 #include "platform/ui/SystemColors.h"
@@ -133,7 +134,19 @@ void MonthCalendarView::setDisplayMonth(double date) {
 }
 
 void MonthCalendarView::scheduleRebuild() {
-    if (superview() && !suppressRebuild) build();
+    if (!superview() || suppressRebuild || rebuildPending_) return;
+    // The requests of one turn of the main loop give one build, on the next
+    // turn (or none, when an explicit build() came first).
+    rebuildPending_ = true;
+    std::weak_ptr<View> weak = weak_from_this();
+    platform::scheduler().asyncMain([weak] {
+        auto v = weak.lock();
+        if (!v) return;
+        auto& cal = static_cast<MonthCalendarView&>(*v);
+        if (!cal.rebuildPending_) return;
+        cal.rebuildPending_ = false;
+        if (cal.superview()) cal.build();
+    });
 }
 
 double MonthCalendarView::startOfMonth(double date) { return startOfMonthIn(dates::Calendar::current(), date); }
@@ -150,10 +163,8 @@ int MonthCalendarView::sepCount(int weeks, double start, int firstKey) {
 }
 
 void MonthCalendarView::build() {
-    // 1. Nothing of the last build survives.
-    removeAllSubviews();
-    tapDates_.clear();
-    dayCells_.clear();
+    rebuildPending_ = false;
+    ++buildCount_;
 
     // 2. Columns.
     const double W = bounds().width();
@@ -168,6 +179,22 @@ void MonthCalendarView::build() {
     const double gridStart = cal.addingDays(monthStart, -lead).value_or(monthStart);
     const Civil gridDay = civilOf(cal.components(gridStart));
     const int firstKey = monthParts.year * 100 + monthParts.month;
+
+    // 9.
+    const bool hasHighlight = highlightDate_.has_value();
+    const double highlight = hasHighlight ? cal.startOfDay(*highlightDate_) : 0;
+
+    // The grid of the last build, on the same day (a new highlight, a moved
+    // restart day): the views stay, the frame keeps the height that build
+    // chose, and the cells only take their new looks.
+    const Grid grid{W, fillHeight, gridStart, firstKey, today};
+    if (grid == grid_ && !dayCells_.empty()) {
+        setFrameSize({frame().width(), gridHeight_});
+        restyleCells(gridDay, hasHighlight ? std::optional(highlight) : std::nullopt);
+        // 11.
+        refreshMarquee();
+        return;
+    }
 
     // 4. The most weeks whose rows stay between minCellH and maxCellH.
     auto restFor = [&](int weeks) {
@@ -196,6 +223,13 @@ void MonthCalendarView::build() {
     const double H = navH + headH + seps * sepH + n * h;
     setFrameSize({frame().width(), H});
 
+    // 1. A new grid: nothing of the last build survives.
+    removeAllSubviews();
+    tapDates_.clear();
+    dayCells_.clear();
+    grid_ = grid;
+    gridHeight_ = H;
+
     // 7. Navigation row.
     const double navY = H - navH + 1;
     auto weak = weak_from_this();
@@ -221,10 +255,6 @@ void MonthCalendarView::build() {
     for (int i = 0; i < 7; ++i)
         addSubview(makeLabel(WEEKDAY_TITLES[i], Rect{i * c, H - navH - headH, c, headH}, 10, FontWeight::Regular,
                              systemColor(SystemColor::TertiaryLabel), platform::TextAlignment::Center));
-
-    // 9.
-    const bool hasHighlight = highlightDate_.has_value();
-    const double highlight = hasHighlight ? cal.startOfDay(*highlightDate_) : 0;
 
     // 10. The rows from the top.
     const double cellW = std::max(0.0, c - CELL_INSET), cellH = std::max(0.0, h - CELL_INSET);
@@ -280,6 +310,23 @@ void MonthCalendarView::build() {
 
     // 11.
     refreshMarquee();
+}
+
+void MonthCalendarView::restyleCells(const std::chrono::year_month_day& gridDay, std::optional<double> highlight) {
+    const double today = grid_.today;
+    for (size_t i = 0; i < dayCells_.size(); ++i) {
+        const std::shared_ptr<DayCell>& old = dayCells_[i];
+        const bool past = old->date < today;
+        const bool selected = highlight == old->date && !past;
+        const bool inMonth = keyOf(plusDays(gridDay, static_cast<int>(i))) == grid_.firstKey;
+        const CellLook look = lookOf(past, selected, old->date == today, inMonth);
+        if (look.fill == old->baseBG && look.borderWidth == old->baseBorderW && look.borderColor == old->baseBorderC &&
+            look.text == old->baseText && look.weight == old->baseWeight)
+            continue;
+        // A cell's base look is fixed when it is made: a new cell over the same views.
+        dayCells_[i] = std::make_shared<DayCell>(old->date, old->view, old->label, look.fill, look.borderWidth,
+                                                 look.borderColor, look.text, look.weight);
+    }
 }
 
 void MonthCalendarView::cellTapped(int tag) {

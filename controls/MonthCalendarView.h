@@ -16,15 +16,16 @@
 // CalendarMarquee.cpp). The owner sets the marquee fields and calls
 // refreshMarquee(); build() refreshes the marquee as its last step.
 //
-// The view rebuilds its whole content on every build(). Create it with
-// std::make_shared (its timer and tap targets hold it weakly). Main thread
-// only.
+// build() lays the whole content out again, but keeps the views when only
+// the highlight (or the marquee) changed. Create it with std::make_shared
+// (its timer and tap targets hold it weakly). Main thread only.
 
 #include "platform/sys/Scheduler.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/View.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,7 +106,9 @@ public:
 
     // --- Operations ------------------------------------------------------------
 
-    // build() when the view has a superview and rebuilds are not suppressed.
+    // Asks for a build() when the view has a superview and rebuilds are not
+    // suppressed. The requests of one turn of the main loop give one build,
+    // on the next turn; an explicit build() in between answers them.
     void scheduleRebuild();
     // The first instant of the month of `date` (the date itself when none
     // can be formed).
@@ -116,8 +119,11 @@ public:
     // How many month header rows the row walk opens over `weeks` weeks from
     // `start`, with `firstKey` already seen.
     static int sepCount(int weeks, double start, int firstKey);
-    // Replaces the whole content and sets the frame's height (keeping its
-    // origin and width); refreshes the marquee last.
+    // Lays the content out and sets the frame's height (keeping its origin
+    // and width); refreshes the marquee last. When the grid is the last
+    // build's (same width and fill height, same first week, same today) the
+    // views stay and only the cells' looks change (new DayCells over the same
+    // views where a look changed); otherwise the whole content is replaced.
     void build();
 
     // Marquee (CalendarMarquee.cpp).
@@ -152,8 +158,23 @@ public:
     // The week rows of the last build and their height.
     int weekRows() const { return weekRows_; }
     double weekRowHeight() const { return weekRowHeight_; }
+    // How many times build() ran.
+    int buildCount() const { return buildCount_; }
 
 private:
+    // What the views of a build depend on, but the highlight.
+    struct Grid {
+        double width = -1;
+        double fillHeight = 0;
+        double start = 0;   // the Sunday that opens the grid
+        int firstKey = 0;   // the displayed month
+        double today = 0;
+        friend bool operator==(const Grid&, const Grid&) = default;
+    };
+
+    // Gives the cells of the grid (which opens on `gridDay`) their base
+    // looks for `highlight`.
+    void restyleCells(const std::chrono::year_month_day& gridDay, std::optional<double> highlight);
     void stopTicker();
 
     std::optional<double> highlightDate_;
@@ -166,6 +187,10 @@ private:
     std::shared_ptr<DayCell> litCell_;
     int weekRows_ = 0;
     double weekRowHeight_ = 0;
+    Grid grid_;
+    double gridHeight_ = 0;   // the frame height the grid's build chose
+    bool rebuildPending_ = false;
+    int buildCount_ = 0;
 };
 
 }  // namespace controls

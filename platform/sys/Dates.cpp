@@ -6,9 +6,11 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace platform::dates {
 
@@ -154,7 +156,23 @@ std::optional<double> parseIso(std::string_view s) {
     return static_cast<double>(days * 86400 + h * 3600 + mi * 60 + se - offset);
 }
 
-Calendar Calendar::current() { return Calendar(std::make_shared<const Impl>(Impl{zoneFromTzVariable()})); }
+Calendar Calendar::current() {
+    // Finding the system's zone reads its zone files; a step of the panel
+    // asks for the calendar a dozen times. The zone found is kept (per
+    // thread) for a second, and given up at once when TZ changes.
+    struct Found {
+        std::optional<std::string> tz;
+        std::chrono::steady_clock::time_point at;
+        std::shared_ptr<const Impl> impl;
+    };
+    static thread_local Found found;
+    const char* tzNow = std::getenv("TZ");
+    const std::optional<std::string> tz = tzNow ? std::optional<std::string>(tzNow) : std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    if (!found.impl || found.tz != tz || now - found.at >= std::chrono::seconds(1))
+        found = {tz, now, std::make_shared<const Impl>(Impl{zoneFromTzVariable()})};
+    return Calendar(found.impl);
+}
 
 Calendar Calendar::inZone(const std::string& ianaId) {
     QTimeZone zone(QByteArray::fromStdString(ianaId));

@@ -5,7 +5,8 @@
 // Instant texts are strict ISO 8601: written in UTC as "YYYY-MM-DDTHH:MM:SSZ"
 // with whole seconds; read in that form with "Z" or a "+hh:mm"/"-hh:mm" offset,
 // nothing else. Calendar arithmetic happens in the machine's time zone as it is
-// at the moment of the call (TZ is honoured, also when a process changes it).
+// at the moment of the call (TZ is honoured, also when a process changes it;
+// a change of the system's own zone shows within a second).
 
 #include <cstdint>
 #include <memory>

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cerrno>
@@ -22,8 +23,15 @@ namespace platform {
 namespace {
 
 int gSignalPipe[2] = {-1, -1};
+// Set by the handler of a quit signal, taken by whoever acts on it first.
+std::atomic<int> gQuitSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+// The event loop is being left: the input still queued is dropped.
+bool gLeavingLoop = false;
 
 void onQuitSignal(int) {
+    gQuitSignal.store(1);
+    // Wakes the loop while it waits for events.
     char c = 1;
     if (gSignalPipe[1] >= 0) {
         ssize_t n = ::write(gSignalPipe[1], &c, 1);
@@ -31,21 +39,67 @@ void onQuitSignal(int) {
     }
 }
 
+void actOnQuitSignal() {
+    if (gQuitSignal.exchange(0)) Application::shared().terminate();
+}
+
+bool isInput(const QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletMove:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Looks at every input event the window system delivers, before it is
+// handled. Under a flood of input the loop can spend a long while handing
+// over queued events before it looks at the signal pipe again; a quit
+// signal is acted upon here at the next of them instead, and once the loop
+// is being left, what input is still queued is dropped.
+class QuitSignalFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (!e->spontaneous() || !isInput(e)) return false;
+        if (gQuitSignal.load()) actOnQuitSignal();
+        return gLeavingLoop;
+    }
+};
+
+}  // namespace
+
 // SIGTERM, SIGINT and SIGHUP (the session ends) end the application through
 // terminate(), so the delegate hears applicationWillTerminate as it does for a
 // quit from the system, and the process exits with status 0.
-void installQuitSignals(QObject* parent) {
+void installQuitSignals() {
+    QObject* parent = QCoreApplication::instance();
+    if (!parent || gSignalPipe[0] >= 0) return;
     if (::pipe(gSignalPipe) != 0) return;
     ::fcntl(gSignalPipe[0], F_SETFD, FD_CLOEXEC);
     ::fcntl(gSignalPipe[1], F_SETFD, FD_CLOEXEC);
     ::fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(gSignalPipe[0], F_SETFL, O_NONBLOCK);
     auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char buf[16];
-        ssize_t n = ::read(gSignalPipe[0], buf, sizeof buf);
-        (void)n;
-        Application::shared().terminate();
+        while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
+        }
+        actOnQuitSignal();
     });
+    parent->installEventFilter(new QuitSignalFilter(parent));
     struct sigaction sa {};
     sa.sa_handler = onQuitSignal;
     sigemptyset(&sa.sa_mask);
@@ -54,8 +108,6 @@ void installQuitSignals(QObject* parent) {
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGHUP, &sa, nullptr);
 }
-
-}  // namespace
 
 void prepareProcess() {
     // A closed standard stream would hand its number to the next file opened,
@@ -154,7 +206,10 @@ void Application::terminate() {
         terminateHandler_();
         return;
     }
-    if (loopRunning_ && QCoreApplication::instance()) QCoreApplication::exit(0);
+    if (loopRunning_ && QCoreApplication::instance()) {
+        gLeavingLoop = true;
+        QCoreApplication::exit(0);
+    }
 }
 
 void Application::setTerminateHandler(std::function<void()> handler) { terminateHandler_ = std::move(handler); }
@@ -204,7 +259,7 @@ int runApplication(int argc, char** argv, std::function<void()> didFinishLaunchi
     // delegate is asked instead (Application::lastWindowClosed).
     QApplication::setQuitOnLastWindowClosed(false);
     setScheduler(makeRealScheduler());
-    installQuitSignals(&qtApp);
+    installQuitSignals();
 
     Application& app = Application::shared();
     QObject::connect(&qtApp, &QGuiApplication::applicationStateChanged, [&app](Qt::ApplicationState s) {

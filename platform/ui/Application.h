@@ -105,6 +105,11 @@ private:
 // process. runApplication calls it first.
 void prepareProcess();
 
+// SIGTERM, SIGINT and SIGHUP end the application through terminate().
+// runApplication installs them; once a Qt application exists, the first call
+// installs them and later calls change nothing.
+void installQuitSignals();
+
 // Creates the GUI application (offscreen when there is no display), installs
 // the real scheduler, calls `didFinishLaunching` and then the delegate's
 // applicationDidFinishLaunching once the loop runs, and runs the loop until

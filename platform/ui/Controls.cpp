@@ -7,6 +7,7 @@
 #include "platform/ui/SystemColors.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -63,6 +64,16 @@ void drawChevrons(DrawContext& ctx, Point c, double size, const Color& color) {
     }
 }
 
+// Same pixels, point size, template flag and description.
+bool sameImage(const Image& a, const Image& b) {
+    if (a.impl() == b.impl()) return true;
+    if (!a.impl() || !b.impl()) return false;
+    const Image::Impl& x = *a.impl();
+    const Image::Impl& y = *b.impl();
+    return x.size == y.size && x.isTemplate == y.isTemplate && x.accessibilityDescription == y.accessibilityDescription &&
+           x.image == y.image;
+}
+
 }  // namespace
 
 // ===========================================================================
@@ -94,6 +105,7 @@ void Control::setControlSize(ControlSize s) {
 }
 
 void Control::setFont(const Font& f) {
+    if (fontSet_ && font_ == f) return;
     font_ = f;
     fontSet_ = true;
     setNeedsDisplay();
@@ -154,6 +166,9 @@ void Button::setAttributedTitle(const AttributedString& t) {
 }
 
 void Button::setImage(const Image& img) {
+    // The same picture again (a status item repainted from an unchanged
+    // state) changes neither the button's size nor what it shows.
+    if (sameImage(image_, img)) return;
     image_ = img;
     if (!imagePositionSet_) imagePosition_ = img.isNull() ? ImagePosition::NoImage : ImagePosition::ImageOverlaps;
     contentDidChange();
@@ -519,11 +534,33 @@ void Slider::mouseDown(const MouseEvent& e) {
 }
 
 void Slider::mouseDragged(const MouseEvent& e) {
-    if (dragging_) userMoveTo(e.location.x);
+    if (!dragging_) return;
+    // The moves that arrive in one turn of the event loop (a fast drag, a
+    // flood of input) are taken together: the knob goes to the last of
+    // them, once, when the loop comes round.
+    pendingX_ = e.location.x;
+    if (dragStepQueued_) return;
+    QObject* app = QCoreApplication::instance();
+    if (!app) return takePendingDrag();
+    dragStepQueued_ = true;
+    std::weak_ptr<View> weak = weak_from_this();
+    QMetaObject::invokeMethod(
+        app,
+        [weak] {
+            if (auto v = weak.lock()) static_cast<Slider&>(*v).takePendingDrag();
+        },
+        Qt::QueuedConnection);
+}
+
+void Slider::takePendingDrag() {
+    dragStepQueued_ = false;
+    const std::optional<double> x = std::exchange(pendingX_, std::nullopt);
+    if (dragging_ && x) userMoveTo(*x);
 }
 
 void Slider::mouseUp(const MouseEvent& e) {
     if (!dragging_) return;
+    pendingX_.reset();   // the release's place wins
     userMoveTo(e.location.x);
     dragging_ = false;
     if (!continuous_) sendAction();  // once, on release

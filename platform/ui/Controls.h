@@ -200,7 +200,8 @@ public:
     double closestTickMarkValue(double v) const;
 
     // Continuous (the default): the action goes with every change while
-    // dragging. Otherwise once, when the knob is released.
+    // dragging (the moves of one turn of the event loop count as one, at the
+    // last of them). Otherwise once, when the knob is released.
     bool isContinuous() const { return continuous_; }
     void setContinuous(bool c) { continuous_ = c; }
 
@@ -216,6 +217,7 @@ public:
 
 private:
     void userMoveTo(double x);
+    void takePendingDrag();
     double knobRadius() const;
     double trackInset() const;
     double min_ = 0, max_ = 1, value_ = 0;
@@ -225,6 +227,8 @@ private:
     bool continuous_ = true;
     bool dragging_ = false;
     bool changedWhileDragging_ = false;
+    std::optional<double> pendingX_;   // the last move not yet taken
+    bool dragStepQueued_ = false;
 };
 
 // ---- Stepper -----------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTransform>
 
 #include <cmath>
 
@@ -99,23 +100,31 @@ void DrawContext::rotate(double degrees) {
 void DrawContext::clip(const Path& p) { painter_->setClipPath(qtPathWithFill(p), Qt::IntersectClip); }
 void DrawContext::clipRect(const Rect& r) { clip(Path::rect(r)); }
 
-void DrawContext::paintWithShadow(const std::function<void(QPainter&)>& body) {
+void DrawContext::paintWithShadow(const std::function<void(QPainter&)>& body, std::optional<Rect> extent) {
     const auto& sh = state_->shadow;
     if (!sh || sh->color.a <= 0) {
         body(*painter_);
         return;
     }
     QPaintDevice* dev = painter_->device();
-    const int w = dev->width(), h = dev->height();
-    if (w <= 0 || h <= 0) return;
+    QRect area(0, 0, dev->width(), dev->height());
+    const double sigma = sh->blurRadius / 2.0;
+    if (extent) {
+        // The shape's pixels, and as far around them as the blur carries
+        // them: beyond that the layer would stay transparent.
+        const int reach = gaussianBlurReach(sigma) + 2;
+        const QRectF user(extent->minX(), extent->minY(), extent->width(), extent->height());
+        area &= painter_->worldTransform().mapRect(user).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+    }
+    if (area.isEmpty()) return;
     // Draw the shape alone into a layer, make its blurred silhouette, then put
     // the silhouette (offset) and the shape onto the device.
-    QImage layer(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter lp(&layer);
         lp.setRenderHints(painter_->renderHints());
-        lp.setTransform(painter_->worldTransform());
+        lp.setTransform(painter_->worldTransform() * QTransform::fromTranslate(-area.x(), -area.y()));
         lp.setFont(painter_->font());
         body(lp);
     }
@@ -125,11 +134,11 @@ void DrawContext::paintWithShadow(const std::function<void(QPainter&)>& body) {
         sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
         sp.fillRect(silhouette.rect(), toQColor(sh->color));
     }
-    gaussianBlur(silhouette, sh->blurRadius / 2.0);
+    gaussianBlur(silhouette, sigma);
     painter_->save();
     painter_->resetTransform();
-    painter_->drawImage(QPointF(sh->offset.width, -sh->offset.height), silhouette);
-    painter_->drawImage(QPointF(0, 0), layer);
+    painter_->drawImage(QPointF(area.x() + sh->offset.width, area.y() - sh->offset.height), silhouette);
+    painter_->drawImage(area.topLeft(), layer);
     painter_->restore();
 }
 
@@ -148,13 +157,15 @@ void DrawContext::fill(const Path& p) { fill(p, state_->fill); }
 void DrawContext::fill(const Path& p, const Color& c) {
     QPainterPath q = qtPathWithFill(p);
     QColor col = toQColor(c);
-    paintWithShadow([&](QPainter& qp) { qp.fillPath(q, col); });
+    paintWithShadow([&](QPainter& qp) { qp.fillPath(q, col); }, p.bounds());
 }
 void DrawContext::stroke(const Path& p) { stroke(p, state_->stroke); }
 void DrawContext::stroke(const Path& p, const Color& c) {
     QPainterPath q = qtPath(p);
     QPen pen = penFor(p, c);
-    paintWithShadow([&](QPainter& qp) { qp.strokePath(q, pen); });
+    // Joins reach out up to the pen's miter limit (twice its width).
+    const double out = 2 * p.lineWidth() + 1;
+    paintWithShadow([&](QPainter& qp) { qp.strokePath(q, pen); }, p.bounds().insetBy(-out, -out));
 }
 void DrawContext::fillRect(const Rect& r) { fill(Path::rect(r), state_->fill); }
 void DrawContext::fillRect(const Rect& r, const Color& c) { fill(Path::rect(r), c); }
@@ -217,7 +228,7 @@ void DrawContext::drawImage(const Image& image, const Rect& dst, std::optional<R
     painter_->save();
     painter_->setCompositionMode(qtMode(op));
     painter_->setOpacity(painter_->opacity() * std::clamp(fraction, 0.0, 1.0));
-    paintWithShadow(body);
+    paintWithShadow(body, dst);
     painter_->restore();
 }
 

@@ -129,8 +129,10 @@ public:
     // and other platform code draw through it.
     QPainter* painter() const { return painter_; }
     // Paints `body` with the current shadow (if any) under it. `body` draws
-    // with the given painter in the current user space.
-    void paintWithShadow(const std::function<void(QPainter&)>& body);
+    // with the given painter in the current user space; when it draws inside
+    // `extent` (user space), the shadow is made over that part of the device
+    // alone.
+    void paintWithShadow(const std::function<void(QPainter&)>& body, std::optional<Rect> extent = std::nullopt);
 
 private:
     struct State;

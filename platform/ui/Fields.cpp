@@ -106,6 +106,7 @@ std::string TextField::stringValue() const {
 }
 
 void TextField::setStringValue(const std::string& s) {
+    if (!edit_ && attributed_.isEmpty() && text_ == s) return;
     text_ = s;
     attributed_ = AttributedString();
     if (edit_) {
@@ -201,6 +202,7 @@ void TextField::setBackgroundColor(const Color& c) {
 }
 
 void TextField::setTextColor(const Color& c) {
+    if (textColor_ == c) return;
     textColor_ = c;
     applyStyle();
     setNeedsDisplay();
@@ -222,6 +224,7 @@ void TextField::setEnabled(bool e) {
 }
 
 void TextField::setFont(const Font& f) {
+    if (fontSet_ && font_ == f) return;
     Control::setFont(f);
     applyStyle();
 }

@@ -374,6 +374,13 @@ static void boxLine(const std::uint32_t* src, std::uint32_t* dst, int len, int s
     }
 }
 
+int gaussianBlurReach(double sigma) {
+    if (sigma <= 0.05) return 0;
+    int boxes[3];
+    boxesForGauss(sigma, 3, boxes);
+    return (boxes[0] - 1) / 2 + (boxes[1] - 1) / 2 + (boxes[2] - 1) / 2;
+}
+
 void gaussianBlur(QImage& img, double sigma) {
     if (img.isNull() || sigma <= 0.05) return;
     if (img.format() != QImage::Format_ARGB32_Premultiplied)

@@ -74,6 +74,8 @@ QImage qImageOf(const Image& img);
 // Gaussian blur of a premultiplied ARGB image in place, standard deviation
 // `sigma` pixels, edges clamped. Three box passes per axis.
 void gaussianBlur(QImage& img, double sigma);
+// How many pixels far gaussianBlur spreads a pixel (the three boxes' radii).
+int gaussianBlurReach(double sigma);
 
 // ---- views ----------------------------------------------------------------------
 // The widget behind a View. It forwards painting, geometry and events.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 
@@ -212,6 +213,64 @@ TextLayout layoutText(const std::vector<TextRun>& runs, double wrapWidth, bool i
     return tl;
 }
 
+bool sameStyle(const std::optional<ParagraphStyle>& a, const std::optional<ParagraphStyle>& b) {
+    if (!a || !b) return !a && !b;
+    return a->alignment == b->alignment && a->lineSpacing == b->lineSpacing &&
+           a->paragraphSpacing == b->paragraphSpacing && a->lineBreakMode == b->lineBreakMode;
+}
+
+// Runs that lay out alike: the same texts in the same fonts and paragraph
+// styles (colours and outlines only matter when the text is drawn).
+bool sameLayout(const std::vector<TextRun>& a, const std::vector<TextRun>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TextRun& x, const TextRun& y) {
+        return x.text == y.text && x.attributes.font == y.attributes.font &&
+               sameStyle(x.attributes.paragraphStyle, y.attributes.paragraphStyle);
+    });
+}
+
+// A text laid out, with its own copy of the runs its spans point into.
+struct LaidOutText {
+    std::vector<TextRun> runs;
+    double wrapWidth = -1;
+    bool includeLeading = true;
+    TextLayout layout;
+};
+
+// The texts laid out last on this thread are kept: a label painted again (a
+// neighbour's repaint reaching it, a cell recoloured) or a text measured again
+// is not shaped again; it takes the colours and outlines of the runs it is
+// asked for. A kept layout is only ever placed for the width it was laid out
+// for, so placing it again changes nothing.
+std::shared_ptr<LaidOutText> laidOut(const std::vector<TextRun>& runs, double wrapWidth, bool includeLeading) {
+    constexpr std::size_t KEPT = 64;
+    // Never destroyed: the layouts hold on to the toolkit's fonts, which are
+    // gone by the time static objects would be.
+    static thread_local auto* kept = new std::deque<std::shared_ptr<LaidOutText>>();
+    for (auto it = kept->begin(); it != kept->end(); ++it) {
+        const LaidOutText& k = **it;
+        if (k.wrapWidth == wrapWidth && k.includeLeading == includeLeading && sameLayout(k.runs, runs)) {
+            auto hit = *it;
+            kept->erase(it);
+            kept->push_front(hit);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                TextAttributes& at = hit->runs[i].attributes;
+                at.foregroundColor = runs[i].attributes.foregroundColor;
+                at.strokeColor = runs[i].attributes.strokeColor;
+                at.strokeWidth = runs[i].attributes.strokeWidth;
+            }
+            return hit;
+        }
+    }
+    auto made = std::make_shared<LaidOutText>();
+    made->runs = runs;
+    made->wrapWidth = wrapWidth;
+    made->includeLeading = includeLeading;
+    made->layout = layoutText(made->runs, wrapWidth, includeLeading);
+    kept->push_front(made);
+    if (kept->size() > KEPT) kept->pop_back();
+    return made;
+}
+
 // Places each line horizontally within `boxWidth` and vertically at its top.
 void positionLines(TextLayout& tl, double boxWidth) {
     for (auto& p : tl.paragraphs) {
@@ -288,18 +347,19 @@ void paintLayout(QPainter& qp, const TextLayout& tl,
 }  // namespace
 
 Size AttributedString::size() const {
-    TextLayout tl = layoutText(runs_, -1, true);
+    const TextLayout& tl = laidOut(runs_, -1, true)->layout;
     return {tl.width, tl.height};
 }
 
 Rect AttributedString::boundingRect(Size maxSize, bool usesFontLeading) const {
-    TextLayout tl = layoutText(runs_, std::max(0.0, maxSize.width), usesFontLeading);
+    const TextLayout& tl = laidOut(runs_, std::max(0.0, maxSize.width), usesFontLeading)->layout;
     return {0, 0, std::min(tl.width, std::max(0.0, maxSize.width)), tl.height};
 }
 
 void AttributedString::draw(DrawContext& ctx, Point p) const {
     if (isEmpty()) return;
-    TextLayout tl = layoutText(runs_, -1, true);
+    const auto text = laidOut(runs_, -1, true);
+    TextLayout& tl = text->layout;
     positionLines(tl, tl.width);
     ctx.paintWithShadow([&](QPainter& qp) {
         qp.save();
@@ -314,7 +374,8 @@ void AttributedString::draw(DrawContext& ctx, const Rect& r) const { drawInRect(
 
 void AttributedString::drawInRect(DrawContext& ctx, const Rect& r, bool wholeLinesOnly) const {
     if (isEmpty() || r.isEmpty()) return;
-    TextLayout tl = layoutText(runs_, r.width(), true);
+    const auto text = laidOut(runs_, r.width(), true);
+    TextLayout& tl = text->layout;
     positionLines(tl, r.width());
     ctx.paintWithShadow([&](QPainter& qp) {
         qp.save();
@@ -323,7 +384,7 @@ void AttributedString::drawInRect(DrawContext& ctx, const Rect& r, bool wholeLin
         qp.setClipRect(QRectF(0, 0, r.width(), r.height()), Qt::IntersectClip);
         paintLayout(qp, tl, wholeLinesOnly ? r.height() : std::numeric_limits<double>::infinity());
         qp.restore();
-    });
+    }, r);
 }
 
 void AttributedString::drawWholeLines(DrawContext& ctx, const Rect& r) const { drawInRect(ctx, r, true); }

@@ -108,10 +108,10 @@ View* viewOfWidget(QWidget* w) {
     return vw ? vw->view() : nullptr;
 }
 
-void ViewWidget::paintEvent(QPaintEvent*) {
+void ViewWidget::paintEvent(QPaintEvent* e) {
     if (!view_) return;
     DispatchScope scope;
-    view_->paintWidget();
+    view_->paintWidget(e->region());
 }
 
 void ViewWidget::resizeEvent(QResizeEvent*) {
@@ -591,39 +591,47 @@ void View::setLayer(const LayerStyle& s) {
 }
 
 void View::setBackgroundColor(std::optional<Color> c) {
+    if (layer_.backgroundColor == c) return;
     layer_.backgroundColor = c;
     setNeedsDisplay();
     if (layer_.shadowOpacity > 0) shadowNeedsDisplay(layer_);
 }
 void View::setCornerRadius(double r) {
+    if (layer_.cornerRadius == r) return;
     layer_.cornerRadius = r;
     updateMask();
     setNeedsDisplay();
     if (layer_.shadowOpacity > 0) shadowNeedsDisplay(layer_);
 }
 void View::setBorderWidth(double w) {
+    if (layer_.borderWidth == w) return;
     layer_.borderWidth = w;
     setNeedsDisplay();
 }
 void View::setBorderColor(std::optional<Color> c) {
+    if (layer_.borderColor == c) return;
     layer_.borderColor = c;
     setNeedsDisplay();
 }
 void View::setMasksToBounds(bool m) {
+    if (layer_.masksToBounds == m) return;
     layer_.masksToBounds = m;
     updateMask();
     setNeedsDisplay();
 }
 void View::setShadowColor(std::optional<Color> c) {
+    if (layer_.shadowColor == c) return;
     layer_.shadowColor = c;
     shadowNeedsDisplay(layer_);
 }
 void View::setShadowRadius(double r) {
+    if (layer_.shadowRadius == r) return;
     const LayerStyle before = layer_;
     layer_.shadowRadius = r;
     shadowNeedsDisplay(before);
 }
 void View::setShadowOffset(Size s) {
+    if (layer_.shadowOffset == s) return;
     const LayerStyle before = layer_;
     layer_.shadowOffset = s;
     shadowNeedsDisplay(before);
@@ -684,7 +692,9 @@ void View::displayIfNeeded() {
     if (needsDisplay_ && widget_) widget_->repaint();
 }
 
-static void paintChildShadow(QPainter& p, View& child) {
+// `dirty`: the part of the superview being painted; a shadow that falls
+// wholly outside it is not made.
+static void paintChildShadow(QPainter& p, View& child, const QRegion& dirty) {
     QWidget* cw = child.qtWidget();
     if (!cw) return;
     const LayerStyle& L = child.layer();
@@ -695,6 +705,8 @@ static void paintChildShadow(QPainter& p, View& child) {
     if (g.isEmpty()) return;
     const double sigma = std::max(0.0, L.shadowRadius) / 2.0;
     const int pad = int(std::ceil(sigma * 3)) + 2;
+    const int dx = int(std::floor(L.shadowOffset.width)), dy = int(std::floor(-L.shadowOffset.height));
+    if (!dirty.intersects(g.adjusted(-pad, -pad, pad, pad).translated(dx, dy).adjusted(-1, -1, 1, 1))) return;
     QImage img(g.width() + 2 * pad, g.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
@@ -724,7 +736,7 @@ static void paintChildShadow(QPainter& p, View& child) {
     p.restore();
 }
 
-void View::paintWidget() {
+void View::paintWidget(const QRegion& dirty) {
     needsDisplay_ = false;
     if (!widget_) return;
     QPainter p(widget_);
@@ -742,7 +754,7 @@ void View::paintWidget() {
     }
     p.restore();
     for (auto& c : subviews_)
-        if (!c->hidden_ && c->layer_.shadowOpacity > 0) paintChildShadow(p, *c);
+        if (!c->hidden_ && c->layer_.shadowOpacity > 0) paintChildShadow(p, *c, dirty);
     if (layer_.borderWidth > 0) {
         const double bw = layer_.borderWidth;
         QPen pen(toQColor(layer_.borderColor.value_or(Color::black())), bw);

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+class QRegion;
 class QWidget;
 
 namespace platform {
@@ -152,6 +153,7 @@ public:
     virtual void resizeSubviews(Size oldSize);
 
     // ---- Layer-style properties (painted by the layer) ---------------------
+    // Setting a property to the value it has asks for no repaint.
     const LayerStyle& layer() const { return layer_; }
     void setLayer(const LayerStyle& s);
     void setBackgroundColor(std::optional<Color> c);
@@ -285,7 +287,7 @@ private:
     void updateTracking(Point p, bool inWidget, const MouseEvent& base);
     void updateMask();
     void shadowNeedsDisplay(const LayerStyle& before);
-    void paintWidget();
+    void paintWidget(const QRegion& dirty);
     Point pointFromQt(double qx, double qy) const;
     void passOn() { passed_ = true; }
 

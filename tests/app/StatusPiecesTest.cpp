@@ -56,6 +56,25 @@ TEST(MonitorClockIcon, DrawnInTheOneColourItIsGiven) {
     EXPECT_LT(icon.pixelColor(0, 21).a, 0.05);     // nor in the corners
 }
 
+// Asked again and again (every repaint of the status item), the icon is in
+// the colour and size of each request.
+TEST(MonitorClockIcon, EachRequestGetsItsOwnColourAndSize) {
+    const platform::Color orange{1, 0.584, 0, 1}, white = platform::Color::white();
+    struct Case {
+        platform::Color color;
+        platform::Size size;
+    } cases[] = {{orange, {22, 22}}, {orange, {22, 22}}, {white, {22, 22}}, {white, {44, 44}}, {orange, {22, 22}}};
+    for (const Case& c : cases) {
+        platform::Image icon = app::makeMonitorClockIcon(c.color, c.size);
+        EXPECT_EQ(icon.size(), c.size);
+        // The monitor's left edge, at any size.
+        auto edge = icon.pixelColor(int(c.size.width * 2 / 22), int(c.size.height * 13 / 22));
+        EXPECT_NEAR(edge.r, c.color.r, 0.02);
+        EXPECT_NEAR(edge.g, c.color.g, 0.02);
+        EXPECT_NEAR(edge.b, c.color.b, 0.02);
+    }
+}
+
 TEST(MenuMetricsTitle, ItemsInStoredOrderUnknownKeysSkipped) {
     monitor::SystemStats s;
     s.cpuUsage = 12.4;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,7 @@ TEST_F(MonthCalendar, PagingNeverSkipsAMonthAndNeverGoesBeforeTheCurrentOne) {
             cal->nextMonth();
         else
             cal->prevMonth();
+        testenv::clock().runPending();   // the rebuild comes on the next turn of the loop
         EXPECT_EQ(navTitle(*cal), c.title) << c.title;
         cal->removeFromSuperview();
     }
@@ -258,9 +260,11 @@ TEST_F(MonthCalendar, PagingNeverSkipsAMonthAndNeverGoesBeforeTheCurrentOne) {
     EXPECT_FALSE(navButton(*cal, 0).isEnabled());
     EXPECT_TRUE(navButton(*cal, 1).isEnabled());
     uitest::click(navButton(*cal, 1), {14, 10});
+    testenv::clock().runPending();
     EXPECT_EQ(navTitle(*cal), "2027年2月");
     EXPECT_TRUE(navButton(*cal, 0).isEnabled());
     uitest::click(navButton(*cal, 0), {14, 10});
+    testenv::clock().runPending();
     EXPECT_EQ(navTitle(*cal), "2027年1月");
     EXPECT_FALSE(navButton(*cal, 0).isEnabled());
     // An earlier month can be shown by the owner, but not paged back from.
@@ -286,9 +290,86 @@ TEST_F(MonthCalendar, AssignmentsRebuildOnlyInASuperviewAndNotWhileSuppressed) {
     EXPECT_EQ(navTitle(*cal), "2027年3月");
     EXPECT_EQ(cellOf(*cal, day(2027, 3, 9))->view->backgroundColor(), systemColor(SystemColor::Label));
 
-    // In a superview, every assignment rebuilds, even of the same value.
-    auto before = cal->dayCells().front();
+    // In a superview, every assignment asks for a rebuild, even of the same
+    // value; the requests of one turn of the loop give one build, on the next.
+    const int builds = cal->buildCount();
     cal->setHighlightDate(day(2027, 3, 9));
-    EXPECT_NE(cal->dayCells().front(), before);
-    EXPECT_EQ(navTitle(*cal), "2027年3月");
+    EXPECT_EQ(cal->buildCount(), builds);
+    testenv::clock().runPending();
+    EXPECT_EQ(cal->buildCount(), builds + 1);
+    cal->setDisplayMonth(day(2027, 4, 1));
+    cal->setHighlightDate(day(2027, 4, 9));
+    cal->setHighlightDate(day(2027, 4, 10));
+    testenv::clock().runPending();
+    EXPECT_EQ(cal->buildCount(), builds + 2);
+    EXPECT_EQ(navTitle(*cal), "2027年4月");
+    EXPECT_EQ(cellOf(*cal, day(2027, 4, 10))->view->backgroundColor(), systemColor(SystemColor::Label));
+    // An explicit build answers the requests made before it.
+    cal->setDisplayMonth(day(2027, 5, 1));
+    cal->build();
+    testenv::clock().runPending();
+    EXPECT_EQ(cal->buildCount(), builds + 3);
+    EXPECT_EQ(navTitle(*cal), "2027年5月");
+    // Out of its superview before its turn came: nothing is built.
+    cal->setDisplayMonth(day(2027, 6, 1));
+    cal->removeFromSuperview();
+    testenv::clock().runPending();
+    EXPECT_EQ(cal->buildCount(), builds + 3);
+}
+
+TEST_F(MonthCalendar, ANewHighlightKeepsTheViewsAndANewGridReplacesThem) {
+    auto viewsOf = [](const MonthCalendarView& cal) {
+        std::vector<const platform::View*> views;
+        for (const auto& v : cal.subviews()) views.push_back(v.get());
+        for (const auto& c : cal.dayCells()) views.push_back(c->label.get());
+        return views;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(MonthCalendarView&)> change;
+        bool keepsViews;
+    } cases[] = {
+        {"another day picked", [](MonthCalendarView& c) { c.setHighlightDate(day(2027, 1, 22)); }, true},
+        {"the pick cleared", [](MonthCalendarView& c) { c.setHighlightDate(std::nullopt); }, true},
+        {"a day of a later month", [](MonthCalendarView& c) { c.setHighlightDate(day(2027, 3, 3)); }, true},
+        {"another month", [](MonthCalendarView& c) { c.setDisplayMonth(day(2027, 2, 1)); }, false},
+        {"another fill height", [](MonthCalendarView& c) { c.fillHeight = 200; c.build(); }, false},
+        {"another width",
+         [](MonthCalendarView& c) { c.setFrameSize({caltest::COLUMN_W + 30, c.frame().height()}); c.build(); },
+         false},
+        {"the next day", [](MonthCalendarView& c) { testenv::clock().advance(86400); c.build(); }, false},
+    };
+    const double start = platform::now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cal cal = make(400, today, day(2027, 1, 20));
+        show(cal);
+        const auto before = viewsOf(*cal);
+        c.change(*cal);
+        testenv::clock().runPending();
+        EXPECT_EQ(viewsOf(*cal) == before, c.keepsViews);
+        // Whichever way it went, the calendar looks as one built afresh.
+        Cal fresh = make(cal->fillHeight, cal->displayMonth(), cal->highlightDate());
+        fresh->setFrameSize({cal->frame().width(), fresh->frame().height()});
+        fresh->build();
+        EXPECT_EQ(cal->frame().height(), fresh->frame().height());
+        EXPECT_EQ(cal->tapDates(), fresh->tapDates());
+        ASSERT_EQ(cal->dayCells().size(), fresh->dayCells().size());
+        for (size_t i = 0; i < fresh->dayCells().size(); ++i) {
+            const MonthCalendarView::DayCell& a = *cal->dayCells()[i];
+            const MonthCalendarView::DayCell& b = *fresh->dayCells()[i];
+            EXPECT_EQ(a.date, b.date) << i;
+            EXPECT_EQ(a.baseBG, b.baseBG) << i;
+            EXPECT_EQ(a.baseBorderW, b.baseBorderW) << i;
+            EXPECT_EQ(a.baseBorderC, b.baseBorderC) << i;
+            EXPECT_EQ(a.baseText, b.baseText) << i;
+            EXPECT_EQ(a.baseWeight, b.baseWeight) << i;
+            EXPECT_EQ(a.view->backgroundColor(), b.view->backgroundColor()) << i;
+            EXPECT_EQ(a.view->borderWidth(), b.view->borderWidth()) << i;
+            EXPECT_EQ(a.label->textColor(), b.label->textColor()) << i;
+            EXPECT_EQ(a.label->font(), b.label->font()) << i;
+        }
+        cal->removeFromSuperview();
+        testenv::clock().setWallClock(start);
+    }
 }

@@ -27,6 +27,21 @@ protected:
         slider.setDoubleValue(value);
         slider.sendAction();
     }
+    // The plan on since 10 January every 14 days, the next restart on the
+    // 24th at 12:00, a countdown running since the 15th with 3 s gathered.
+    void writeRunningCountdown() {
+        writeState([](core::AppState& s) {
+            s.enabled = true;
+            s.scheduleStart = iso(local(2027, 1, 10));
+            s.restartIntervalDays = 14;
+            s.nextRestartTarget = iso(local(2027, 1, 24, 12, 0));
+            s.countdownActive = true;
+            s.countdownPaused = false;
+            s.countdownFrom = iso(local(2027, 1, 15));
+            s.countdownAnchor = iso(local(2027, 1, 15, 14, 37, 40));
+            s.countdownElapsed = 3.0;
+        });
+    }
 };
 
 }  // namespace
@@ -146,17 +161,7 @@ TEST_F(IntervalTime, StoredValuesAreShownAsTheyAreWithTheSlidersInRangeAndKeptUn
 }
 
 TEST_F(IntervalTime, ARunningCountdownKeepsRunningAndItsLightHeadsForTheNewTarget) {
-    writeState([](core::AppState& s) {
-        s.enabled = true;
-        s.scheduleStart = iso(local(2027, 1, 10));
-        s.restartIntervalDays = 14;
-        s.nextRestartTarget = iso(local(2027, 1, 24, 12, 0));
-        s.countdownActive = true;
-        s.countdownPaused = false;
-        s.countdownFrom = iso(local(2027, 1, 15));
-        s.countdownAnchor = iso(local(2027, 1, 15, 14, 37, 40));
-        s.countdownElapsed = 3.0;
-    });
+    writeRunningCountdown();
     launchAndOpen();
     EXPECT_EQ(calendar().marqueeCells().back()->date, local(2027, 1, 24));
     moveTo(intervalSlider(), 7);
@@ -187,4 +192,29 @@ TEST_F(IntervalTime, APickedDayStaysShownWhenTheTimeChanges) {
     EXPECT_EQ(calendar().dayCells().front()->date, local(2027, 1, 31));
     EXPECT_EQ(panel().midDateLabel->stringValue(), "2027/02/03");
     EXPECT_FALSE(saved().scheduleStart.has_value());   // a pick is not saved
+}
+
+TEST_F(IntervalTime, MovingASliderRestylesTheCalendarWithoutMakingItAgain) {
+    writeRunningCountdown();
+    launchAndOpen();
+    auto viewsOf = [this] {
+        std::vector<const platform::View*> views;
+        for (const auto& v : calendar().subviews()) views.push_back(v.get());
+        return views;
+    };
+    const controls::MonthCalendarView* shown = &calendar();
+    const auto views = viewsOf();
+    const int builds = calendar().buildCount();
+    // Each move is one build (the steps are kept), over the same views; the
+    // light's range follows the new restart day.
+    moveTo(intervalSlider(), 20);
+    moveTo(*panel().timeSlider, 30);
+    EXPECT_EQ(&calendar(), shown);
+    EXPECT_EQ(viewsOf(), views);
+    EXPECT_EQ(calendar().buildCount(), builds + 2);
+    EXPECT_EQ(calendar().marqueeCells().back()->date, local(2027, 1, 30));
+    // A day picked in the next month: the grid moves, the views are new.
+    clickDay(local(2027, 2, 3));
+    EXPECT_NE(viewsOf(), views);
+    EXPECT_EQ(calendar().dayCells().front()->date, local(2027, 1, 31));
 }

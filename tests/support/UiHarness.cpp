@@ -164,6 +164,16 @@ void drag(View& v, Point from, Point to, int steps) {
     gTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
 }
 
+void queuedMoves(View& v, const std::vector<Point>& points) {
+    for (const Point& p : points) {
+        QPointF local, global;
+        QWindow* win = locate(v, p, local, global);
+        if (!win) return;
+        gTimestamp += 5;
+        qt_handleMouseEvent(win, local, global, gButtons, Qt::NoButton, QEvent::MouseMove, Qt::NoModifier, gTimestamp);
+    }
+}
+
 void scroll(View& v, Point p, double dx, double dy, bool precise) {
     host(v);
     // Wheel events go straight to the widget under the point; Qt passes an

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace uitest {
 
@@ -33,6 +34,10 @@ void click(platform::View& v, platform::Point p, platform::MouseButton b = platf
 void doubleClick(platform::View& v, platform::Point p);
 // Press at `from`, move in `steps` to `to`, release there.
 void drag(platform::View& v, platform::Point from, platform::Point to, int steps = 4);
+// The pointer through `points` as the window system hands over a backlog of
+// queued moves: each delivered at once, the event loop not running between
+// them (nor after the last).
+void queuedMoves(platform::View& v, const std::vector<platform::Point>& points);
 // Scroll wheel at p: `precise` gives pixel deltas (touchpad), else lines
 // (deltaY 1 = one notch away from the user).
 void scroll(platform::View& v, platform::Point p, double dx, double dy, bool precise);

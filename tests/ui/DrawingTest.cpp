@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
+
 #include <algorithm>
 
 using namespace platform;
@@ -152,6 +156,47 @@ TEST(Text, MeasurementRelations) {
     EXPECT_NEAR(AttributedString("1111", mono).size().width, AttributedString("8888", mono).size().width, 0.01);
 }
 
+// A text laid out before is drawn again in the colours, outline, font and
+// width it is asked for now.
+TEST(Text, TheSameTextDrawnAgainTakesWhatItIsAskedForNow) {
+    // The colour under the middle of the first character's stem.
+    auto drawn = [](const TextAttributes& a, double width) {
+        return Image::draw(Size(60, 30), [&](DrawContext& ctx) {
+            ctx.fillRect({0, 0, 60, 30}, Color::white());
+            AttributedString("III", a).draw(ctx, Rect{0, 0, width, 30});
+        });
+    };
+    auto inked = [](const Image& img) {
+        Color darkest = Color::white();
+        for (int y = 0; y < img.pixelHeight(); ++y)
+            for (int x = 0; x < img.pixelWidth(); ++x) {
+                const Color c = img.pixelColor(x, y);
+                if (c.r + c.g + c.b < darkest.r + darkest.g + darkest.b) darkest = c;
+            }
+        return darkest;
+    };
+    TextAttributes red(Font::system(20, FontWeight::Bold), Color(1, 0, 0));
+    TextAttributes blue(Font::system(20, FontWeight::Bold), Color(0, 0, 1));
+    const Color first = inked(drawn(red, 60));
+    const Color second = inked(drawn(blue, 60));
+    EXPECT_GT(first.r, 0.9);
+    EXPECT_LT(first.b, 0.1);
+    EXPECT_GT(second.b, 0.9);
+    EXPECT_LT(second.r, 0.1);
+    TextAttributes outlined = blue;
+    outlined.strokeWidth = 30;   // outline only: the stems are hollow
+    outlined.strokeColor = Color(0, 0.6, 0);
+    EXPECT_GT(inked(drawn(outlined, 60)).g, 0.4);
+    EXPECT_GT(AttributedString("III", TextAttributes(Font::system(30), Color(1, 0, 0))).size().width,
+              AttributedString("III", red).size().width);
+    // Wrapped to two widths, one after the other: each is laid out for its own.
+    const AttributedString para("每天凌晨自动检查一次是否到了重启的日子，到期后关闭应用并重启电脑。", TextAttributes(Font::system(13)));
+    const double narrow = para.heightForWidth(120);
+    const double wide = para.heightForWidth(800);
+    EXPECT_GT(narrow, 2 * wide);
+    EXPECT_EQ(para.heightForWidth(120), narrow);
+}
+
 TEST(Text, TruncationAtTailFitsTheWidth) {
     TextAttributes a(Font::system(13));
     ParagraphStyle ps;
@@ -240,4 +285,51 @@ TEST(Symbols, FixedSizesPerPointSize) {
     // The waves make the speakers wider, never taller.
     EXPECT_LT(symbolSize("speaker.wave.1.fill", 13).width, symbolSize("speaker.wave.3.fill", 13).width);
     EXPECT_EQ(symbolSize("speaker.wave.1.fill", 13).height, symbolSize("speaker.wave.3.fill", 13).height);
+}
+
+// ---- shadows -------------------------------------------------------------------
+
+// A shadow made over the part of the canvas its shape can reach is the shadow
+// made over the whole canvas, to the pixel: in the middle, cut by an edge,
+// moved by an offset, wide or narrow, under a scaled transform.
+TEST(Shadows, MadeAroundTheShapeTheyAreTheWholeCanvassShadow) {
+    struct Case {
+        const char* what;
+        Rect shape;
+        Shadow shadow;
+        double scale;
+    } cases[] = {
+        {"in the middle", {40, 30, 30, 22}, {Color(0.1, 0.55, 1.0), 7, {0, 0}}, 1},
+        {"over an edge", {-10, 60, 40, 30}, {Color::black(0.6), 4, {0, -3}}, 1},
+        {"thrown far", {50, 20, 20, 20}, {Color(1, 0, 0), 2, {12, -9}}, 1},
+        {"wide blur", {45, 35, 10, 10}, {Color::black(), 30, {0, 0}}, 1},
+        {"scaled", {20, 15, 15, 12}, {Color(0, 0.5, 0), 5, {2, -2}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto paint = [&](bool aroundTheShape) {
+            return Image::draw(Size(120, 90), [&](DrawContext& ctx) {
+                ctx.scale(c.scale, c.scale);
+                ctx.setShadow(c.shadow);
+                const QRectF r(c.shape.minX(), c.shape.minY(), c.shape.width(), c.shape.height());
+                auto body = [&](QPainter& qp) { qp.fillRect(r, QColor(255, 200, 0, 220)); };
+                if (aroundTheShape)
+                    ctx.paintWithShadow(body, c.shape);
+                else
+                    ctx.paintWithShadow(body);
+            });
+        };
+        const Image around = paint(true), whole = paint(false);
+        ASSERT_EQ(around.pixelWidth(), whole.pixelWidth());
+        int differing = 0, painted = 0;
+        for (int y = 0; y < whole.pixelHeight(); ++y)
+            for (int x = 0; x < whole.pixelWidth(); ++x) {
+                if (around.pixelColor(x, y) != whole.pixelColor(x, y)) ++differing;
+                if (whole.pixelColor(x, y).a > 0) ++painted;
+            }
+        EXPECT_EQ(differing, 0);
+        // The shadow reaches beyond the shape.
+        const Rect onCanvas = c.shape.intersection(Rect{0, 0, 120 / c.scale, 90 / c.scale});
+        EXPECT_GT(painted, onCanvas.width() * onCanvas.height() * c.scale * c.scale + 50);
+    }
 }

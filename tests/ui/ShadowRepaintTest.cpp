@@ -27,19 +27,29 @@ QColor shown(Window& w, Point p) {
     return img.pixelColor(int(p.x), img.height() - 1 - int(p.y));
 }
 
+// A black window with a blue cell whose red glow of radius 7 is off, until
+// the test lights it.
+struct GlowScene {
+    Window window{{100, 100, 200, 200}, WINDOW_STYLE_BORDERLESS};
+    std::shared_ptr<View> cell = std::make_shared<View>(Rect{80, 80, 40, 30});
+    GlowScene() {
+        Application::shared().resetForTesting();
+        window.setBackgroundColor(Color::black());
+        window.contentView()->setBackgroundColor(Color::black());
+        cell->setBackgroundColor(Color(0, 0, 1));
+        cell->setShadowColor(Color(1, 0, 0));
+        cell->setShadowRadius(7);
+        cell->setShadowOffset({0, 0});
+        window.contentView()->addSubview(cell);
+    }
+};
+
 }  // namespace
 
 TEST(ShadowRepaint, TheScreenFollowsAGlowThatComesAndGoes) {
-    Application::shared().resetForTesting();
-    Window window({100, 100, 200, 200}, WINDOW_STYLE_BORDERLESS);
-    window.setBackgroundColor(Color::black());
-    window.contentView()->setBackgroundColor(Color::black());
-    auto cell = std::make_shared<View>(Rect{80, 80, 40, 30});
-    cell->setBackgroundColor(Color(0, 0, 1));
-    cell->setShadowColor(Color(1, 0, 0));
-    cell->setShadowRadius(7);
-    cell->setShadowOffset({0, 0});
-    window.contentView()->addSubview(cell);
+    GlowScene scene;
+    Window& window = scene.window;
+    auto& cell = scene.cell;
     window.orderFrontRegardless();
     uitest::processEvents();
     const Point beside{76, 95};   // 4 points left of the cell
@@ -60,4 +70,21 @@ TEST(ShadowRepaint, TheScreenFollowsAGlowThatComesAndGoes) {
     EXPECT_LT(shown(window, beside).red(), 10);
     EXPECT_LT(shown(window, {70, 95}).red(), 10);
     EXPECT_EQ(shown(window, {100, 95}).blue(), 255);
+}
+
+// A repaint of a part of the superview that the glow reaches, but not the
+// glowing view (a neighbour in the glow changing), keeps the glow there.
+TEST(ShadowRepaint, ARepaintWithinTheGlowKeepsIt) {
+    GlowScene scene;
+    Window& window = scene.window;
+    scene.cell->setShadowOpacity(1);
+    auto neighbour = std::make_shared<View>(Rect{72, 90, 6, 10});   // clear, 2 to 8 points left of the cell
+    window.contentView()->addSubview(neighbour);
+    window.orderFrontRegardless();
+    uitest::processEvents();
+    const Point beside{76, 95};
+    ASSERT_GT(shown(window, beside).red(), 20);
+    neighbour->setNeedsDisplay();
+    uitest::processEvents();
+    EXPECT_GT(shown(window, beside).red(), 20);
 }

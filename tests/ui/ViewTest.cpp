@@ -1,4 +1,7 @@
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DrawContext.h"
+#include "platform/ui/Fields.h"
 #include "platform/ui/View.h"
 #include "support/TestEnv.h"
 #include "support/UiHarness.h"
@@ -7,7 +10,9 @@
 
 #include <QWidget>
 
+#include <csignal>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 using namespace platform;
@@ -247,6 +252,66 @@ TEST(ViewLayer, LayerPropertiesArePaintedAndReadable) {
     EXPECT_NEAR(img.pixelColor(5, 5).a, 0, 0.01);
 }
 
+// Restyling many views with what most of them have already (a calendar's
+// cells) repaints only those whose look changes.
+TEST(ViewLayer, SettingWhatAViewHasAlreadyAsksForNoRepaint) {
+    auto root = std::make_shared<View>(Rect(0, 0, 200, 100));
+    auto box = std::make_shared<View>(Rect(10, 10, 30, 20));
+    box->setBackgroundColor(Color(1, 0, 0));
+    box->setBorderColor(Color(0, 0, 1));
+    box->setBorderWidth(1.5);
+    box->setCornerRadius(6);
+    box->setShadowColor(Color(0, 0, 1));
+    box->setShadowRadius(7);
+    box->setShadowOffset({0, 0});
+    auto label = TextField::label("12", Rect(50, 10, 40, 20));
+    label->setTextColor(Color(0.5, 0.5, 0.5));
+    label->setFont(Font::system(12, FontWeight::Bold));
+    auto button = std::make_shared<Button>(Rect(100, 10, 40, 20));
+    auto dot = [](const Color& c) {
+        return Image::draw(Size(8, 8), [&](DrawContext& ctx) { ctx.fillRect({0, 0, 8, 8}, c); });
+    };
+    button->setImage(dot(Color(1, 1, 1)));
+    for (const auto& v : std::vector<std::shared_ptr<View>>{box, label, button}) root->addSubview(v);
+    struct Case {
+        const char* what;
+        View& view;
+        std::function<void()> same, other;
+    } cases[] = {
+        {"fill", *box, [&] { box->setBackgroundColor(Color(1, 0, 0)); }, [&] { box->setBackgroundColor(Color(0, 1, 0)); }},
+        {"border colour", *box, [&] { box->setBorderColor(Color(0, 0, 1)); }, [&] { box->setBorderColor(std::nullopt); }},
+        {"border width", *box, [&] { box->setBorderWidth(1.5); }, [&] { box->setBorderWidth(0); }},
+        {"corner", *box, [&] { box->setCornerRadius(6); }, [&] { box->setCornerRadius(3); }},
+        {"clipping", *box, [&] { box->setMasksToBounds(false); }, [&] { box->setMasksToBounds(true); }},
+        {"text", *label, [&] { label->setStringValue("12"); }, [&] { label->setStringValue("13"); }},
+        {"text colour", *label, [&] { label->setTextColor(Color(0.5, 0.5, 0.5)); },
+         [&] { label->setTextColor(Color(1, 1, 1)); }},
+        {"font", *label, [&] { label->setFont(Font::system(12, FontWeight::Bold)); },
+         [&] { label->setFont(Font::system(12, FontWeight::Medium)); }},
+        {"picture", *button, [&] { button->setImage(dot(Color(1, 1, 1))); },
+         [&] { button->setImage(dot(Color(1, 0, 1))); }},
+    };
+    uitest::host(*root);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uitest::processEvents();
+        ASSERT_FALSE(c.view.needsDisplay());
+        c.same();
+        EXPECT_FALSE(c.view.needsDisplay());
+        c.other();
+        EXPECT_TRUE(c.view.needsDisplay());
+    }
+    // A glowing view's shadow belongs to its superview's painting.
+    box->setShadowOpacity(0.75);
+    uitest::processEvents();
+    box->setShadowColor(Color(0, 0, 1));
+    box->setShadowRadius(7);
+    box->setShadowOffset({0, 0});
+    EXPECT_FALSE(root->needsDisplay());
+    box->setShadowRadius(9);
+    EXPECT_TRUE(root->needsDisplay());
+}
+
 namespace {
 
 // Rebuilds its owner from inside its own click, as the panels do.
@@ -316,4 +381,35 @@ TEST(ViewEvents, PointingHandCursorAndWindowHook) {
     root->removeAllSubviews();
     EXPECT_EQ(area->windowMoves, 4);
     root->setHostWindow(nullptr);
+}
+
+// A quit signal that comes while the window system hands over a backlog of
+// input (a drag flooding in) is acted upon at the next event, not once the
+// whole backlog has been worked through.
+TEST(ViewEvents, AQuitSignalIsActedUponAheadOfQueuedInput) {
+    installQuitSignals();
+    int handledAtQuit = -1;
+    auto root = std::make_shared<Recorder>(Rect(0, 0, 200, 100));
+    Application::shared().setTerminateHandler([&] { handledAtQuit = int(root->drags.size()); });
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        handledAtQuit = -1;
+        root->drags.clear();
+        uitest::mouseDown(*root, {10, 50});
+        std::vector<Point> backlog;
+        for (int i = 1; i <= 40; ++i) backlog.push_back({10.0 + i * 4, 50});
+        // The signal arrives once the first of the queued moves has been handled.
+        uitest::queuedMoves(*root, {backlog.front()});
+        ::raise(sig);
+        uitest::queuedMoves(*root, std::vector<Point>(backlog.begin() + 1, backlog.end()));
+        uitest::processEvents();
+        EXPECT_EQ(handledAtQuit, 1);
+        EXPECT_EQ(root->drags.size(), backlog.size());   // the loop goes on (the test ends no loop)
+        uitest::mouseUp(*root, backlog.back());
+        Application::shared().resetForTesting();
+        Application::shared().setTerminateHandler([&] { handledAtQuit = int(root->drags.size()); });
+    }
+    Application::shared().resetForTesting();
+    // This test program ends on these signals as any other does.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::signal(sig, SIG_DFL);
 }

@@ -209,6 +209,42 @@ TEST_F(ControlsTest, SliderContinuousAndOnRelease) {
     EXPECT_DOUBLE_EQ(a->closestTickMarkValue(10), 47.0 * 5 / 24);
 }
 
+// Moves that arrive together (a fast drag, a flood of input) give the
+// action once, at the last of them, when the loop comes round; a release
+// before that acts at its own place and leaves nothing for later.
+TEST_F(ControlsTest, SliderMovesOfOneTurnActOnceAtTheLast) {
+    Stage s;
+    std::vector<double> acted;
+    auto a = s.add(Slider::make({10, 10, 200, 24}, 0, 100, 50));
+    a->setAction([&] { acted.push_back(a->doubleValue()); });
+    const double y = 12;
+    uitest::mouseDown(*a, {a->knobCenterX(50), y});
+    uitest::queuedMoves(*a, {{a->knobCenterX(60), y}, {a->knobCenterX(70), y}, {a->knobCenterX(80), y}});
+    EXPECT_TRUE(acted.empty());
+    uitest::processEvents();
+    ASSERT_EQ(acted.size(), 1u);
+    EXPECT_NEAR(acted[0], 80, 0.5);
+    // One move per turn: each acts.
+    uitest::mouseMove(*a, {a->knobCenterX(30), y});
+    uitest::mouseMove(*a, {a->knobCenterX(20), y});
+    ASSERT_EQ(acted.size(), 3u);
+    EXPECT_NEAR(acted[1], 30, 0.5);
+    EXPECT_NEAR(acted[2], 20, 0.5);
+    // Released, and pressed on the knob again, before the loop came round to
+    // the last move: the release acts where it is, the move is gone.
+    uitest::queuedMoves(*a, {{a->knobCenterX(40), y}});
+    MouseEvent e;
+    e.location = {a->knobCenterX(90), y};
+    a->mouseUp(e);
+    e.location = {a->knobCenterX(90), y};
+    a->mouseDown(e);
+    uitest::processEvents();
+    ASSERT_EQ(acted.size(), 4u);
+    EXPECT_NEAR(acted[3], 90, 0.5);
+    uitest::mouseUp(*a, {a->knobCenterX(90), y});   // the gesture ends for the window system too
+    EXPECT_NEAR(a->doubleValue(), 90, 0.5);
+}
+
 TEST_F(ControlsTest, PopUpTitlesTagsAndDuplicates) {
     Stage s;
     int acts = 0;
