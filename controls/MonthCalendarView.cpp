@@ -335,7 +335,12 @@ void MonthCalendarView::cellTapped(int tag) {
 }
 
 void MonthCalendarView::prevMonth() {
-    if (auto d = dates::Calendar::current().addingMonths(displayMonth_, -1)) setDisplayMonth(*d);
+    // Never before the current month. "‹" is disabled there, but only from the
+    // next build on: clicks that arrive before it (one turn of a busy loop, a
+    // fast double click) still reach an enabled button.
+    const dates::Calendar cal = dates::Calendar::current();
+    if (startOfMonthIn(cal, displayMonth_) <= startOfMonthIn(cal, platform::now())) return;
+    if (auto d = cal.addingMonths(displayMonth_, -1)) setDisplayMonth(*d);
 }
 
 void MonthCalendarView::nextMonth() {

@@ -270,6 +270,27 @@ TEST_F(MonthCalendar, PagingNeverSkipsAMonthAndNeverGoesBeforeTheCurrentOne) {
     // An earlier month can be shown by the owner, but not paged back from.
     Cal old = make(200, day(2026, 6, 1));
     EXPECT_FALSE(navButton(*old, 0).isEnabled());
+    old->prevMonth();
+    EXPECT_EQ(old->displayMonth(), day(2026, 6, 1));
+}
+
+// Clicks on "‹" that arrive before the loop comes round all reach the button
+// as the last build left it, enabled: paging stops at the current month all
+// the same.
+TEST_F(MonthCalendar, ClicksQueuedInOneTurnStopPagingAtTheCurrentMonth) {
+    for (int clicks : {2, 4, 7}) {
+        Cal cal = make(200, day(2027, 4, 10));
+        show(cal);
+        for (int i = 0; i < clicks; ++i) uitest::click(navButton(*cal, 0), {14, 10});
+        testenv::clock().runPending();
+        EXPECT_EQ(navTitle(*cal), clicks == 2 ? "2027年2月" : "2027年1月") << clicks;
+        EXPECT_EQ(MonthCalendarView::startOfMonth(cal->displayMonth()),
+                  clicks == 2 ? day(2027, 2, 1) : day(2027, 1, 1)) << clicks;
+        EXPECT_EQ(navButton(*cal, 0).isEnabled(), clicks == 2) << clicks;
+        // No past day of the current month can be picked.
+        EXPECT_EQ(cal->tapDates().front(), clicks == 2 ? day(2027, 1, 31) : today) << clicks;
+        cal->removeFromSuperview();
+    }
 }
 
 TEST_F(MonthCalendar, AssignmentsRebuildOnlyInASuperviewAndNotWhileSuppressed) {
