@@ -8,7 +8,7 @@
 namespace app {
 
 std::optional<platform::FileLock> claimWorkFolder() {
-    platform::FileLock lock = platform::FileLock::tryLock(core::INSTANCE_LOCK());
+    platform::FileLock lock = platform::FileLock::tryLockFolder(core::WORK_DIR());
     switch (lock.state()) {
     case platform::FileLock::State::HeldElsewhere:
         std::cout << ALREADY_RUNNING_LOG_LINE << core::WORK_DIR() << std::endl;

@@ -1,9 +1,10 @@
 #pragma once
-// One running copy per work folder. The copy that runs holds a lock on a file
-// in the work folder; a second start with the same home finds it held and
-// ends at once, before it writes anything: neither the state file nor the
-// running marker is touched. The kernel drops the lock when its holder ends,
-// however it ends, so a killed copy never blocks the next start.
+// One running copy per work folder. The copy that runs holds a lock on the
+// work folder itself (whatever stands at any name inside it); a second start
+// with the same home finds it held and ends at once, before it writes
+// anything: neither the state file nor the running marker is touched. The
+// kernel drops the lock when its holder ends, however it ends, so a killed
+// copy never blocks the next start.
 
 #include "platform/sys/FileLock.h"
 
@@ -22,7 +23,8 @@ inline constexpr const char* ALREADY_RUNNING_LOG_LINE = "[Tockwell] 已有一份
 // and this start ends (with exit status 0). Otherwise the lock, to be kept for
 // the life of the process. A lock that cannot be taken at all (the work
 // folder is missing, which the application never creates itself) leaves the
-// application running as it would without one.
+// application running as it would without one; so does a work folder that
+// cannot be opened for reading.
 std::optional<platform::FileLock> claimWorkFolder();
 
 }  // namespace app

@@ -36,11 +36,6 @@ const std::string& RUNTIME_LOCK() {
     return path;
 }
 
-const std::string& INSTANCE_LOCK() {
-    static const std::string path = WORK_DIR() + "/.auto_restart_instance.lock";
-    return path;
-}
-
 const std::string& STATE_REJECTED_PATH() {
     static const std::string path = STATE_PATH() + ".rejected";
     return path;

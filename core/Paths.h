@@ -17,9 +17,6 @@ const std::string& STATE_PATH();     // WORK_DIR/auto_restart_state.json
 const std::string& CHECK_SCRIPT();   // WORK_DIR/auto_restart_check.sh
 const std::string& DISABLE_SCRIPT(); // WORK_DIR/关闭自动重启.command
 const std::string& RUNTIME_LOCK();   // WORK_DIR/.auto_restart_running
-// The lock one running copy of the application holds on its work folder
-// (never the running marker, whose content the check script reads).
-const std::string& INSTANCE_LOCK();  // WORK_DIR/.auto_restart_instance.lock
 // Where a rejected state file's bytes are kept before a save replaces it.
 const std::string& STATE_REJECTED_PATH();  // STATE_PATH.rejected
 const std::string& ALARM_DIR();      // WORK_DIR/alarms

@@ -10,16 +10,15 @@
 
 namespace platform {
 
-FileLock FileLock::tryLock(const std::string& path) {
+FileLock FileLock::tryLockFolder(const std::string& path) {
     int fd;
     do {
-        // Never blocks on what the path holds, never follows a link, never
-        // truncates; read access is all a lock needs.
-        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+        // A folder only: what is no folder (a FIFO, a device) is never opened.
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return FileLock(-1, State::Unavailable);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
         ::close(fd);
         return FileLock(-1, State::Unavailable);
     }

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,9 +56,7 @@ TEST(SingleInstance, TheFirstStartHoldsTheFolderAndClearsItsOwnLeftovers) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_TRUE(claim);
     EXPECT_EQ(claim->state(), FileLock::State::Held);
-    std::vector<std::string> expected = OTHER_FILES;
-    expected.push_back(".auto_restart_instance.lock");
-    EXPECT_EQ(workFolder(), sorted(expected));
+    EXPECT_EQ(workFolder(), sorted(OTHER_FILES)) << "nothing is made for the lock";
     // While it is held, a second start is refused.
     testing::internal::CaptureStdout();
     EXPECT_FALSE(app::claimWorkFolder());
@@ -65,7 +67,7 @@ TEST(SingleInstance, TheFirstStartHoldsTheFolderAndClearsItsOwnLeftovers) {
 // and touches nothing there, not even a save of the other copy in flight.
 TEST(SingleInstance, ASecondStartEndsAndLeavesEverythingAsItWas) {
     makeWorkFolderWith(OWN_LEFTOVERS);
-    FileLock other = FileLock::tryLock(core::INSTANCE_LOCK());
+    FileLock other = FileLock::tryLockFolder(core::WORK_DIR());
     ASSERT_EQ(other.state(), FileLock::State::Held);
     const auto before = workFolder();
     testing::internal::CaptureStdout();
@@ -83,4 +85,49 @@ TEST(SingleInstance, WithoutAWorkFolderTheStartGoesOnAndMakesNothing) {
     ASSERT_TRUE(claim);
     EXPECT_EQ(claim->state(), FileLock::State::Unavailable);
     EXPECT_FALSE(files::exists(core::WORK_DIR()));
+}
+
+// Whatever another program does inside the work folder while a copy runs (the
+// lock's old file removed or replaced, something else at its name, the folder
+// made read-only), a second start is still refused and the first keeps its claim.
+TEST(SingleInstance, NothingDoneInsideTheFolderLetsASecondCopyIn) {
+    const std::string oldLock = ".auto_restart_instance.lock";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> tamper;
+    };
+    const Case cases[] = {
+        {"the old lock file removed",
+         [&](const std::string& dir) {
+             ASSERT_TRUE(files::writeAtomic(dir + "/" + oldLock, ""));
+             ASSERT_TRUE(files::remove(dir + "/" + oldLock));
+         }},
+        {"a new file moved over the old lock file",
+         [&](const std::string& dir) { ASSERT_TRUE(files::writeAtomic(dir + "/" + oldLock, "new")); }},
+        {"a folder at its name",
+         [&](const std::string& dir) { ASSERT_TRUE(files::createDirectories(dir + "/" + oldLock)); }},
+        {"a FIFO at its name",
+         [&](const std::string& dir) { ASSERT_EQ(::mkfifo((dir + "/" + oldLock).c_str(), 0600), 0); }},
+        {"a link at its name",
+         [&](const std::string& dir) { ASSERT_EQ(::symlink("/nowhere", (dir + "/" + oldLock).c_str()), 0); }},
+        {"the state file removed", [&](const std::string& dir) { files::remove(dir + "/auto_restart_state.json"); }},
+        {"the folder made read-only", [&](const std::string& dir) { ASSERT_EQ(::chmod(dir.c_str(), 0555), 0); }},
+    };
+    ASSERT_TRUE(files::createDirectories(core::WORK_DIR()));
+    for (const auto& c : cases) {
+        std::optional<FileLock> first = app::claimWorkFolder();
+        ASSERT_TRUE(first);
+        ASSERT_EQ(first->state(), FileLock::State::Held) << c.what;
+        c.tamper(core::WORK_DIR());
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(app::claimWorkFolder()) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string(app::ALREADY_RUNNING_LOG_LINE) + core::WORK_DIR() + "\n")
+            << c.what;
+        EXPECT_EQ(FileLock::tryLockFolder(core::WORK_DIR()).state(), FileLock::State::HeldElsewhere)
+            << c.what << ": the first copy keeps its claim";
+        first.reset();
+        ::chmod(core::WORK_DIR().c_str(), 0755);
+        files::removeAll(core::WORK_DIR() + "/" + oldLock);
+    }
 }

@@ -305,6 +305,10 @@ TEST(AppProcess, ASecondStartEndsAtOnceAndLeavesTheFirstAlone) {
     ASSERT_NE(stateBefore.bytes, "<unreadable>");
     ASSERT_NE(markerBefore.bytes, "<unreadable>");
 
+    // What another program puts inside the folder changes nothing: the lock is
+    // the folder's own.
+    ASSERT_EQ(::mkfifo((dir + "/.auto_restart_instance.lock").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
     const auto secondStarted = Clock::now();
     AppProcess second(home);
     EXPECT_EQ(describe(second.waitForEnd()), "exit 0");
@@ -317,6 +321,7 @@ TEST(AppProcess, ASecondStartEndsAtOnceAndLeavesTheFirstAlone) {
     EXPECT_TRUE(fileState(marker) == markerBefore) << "the running marker is untouched";
     EXPECT_TRUE(files::exists(inFlight)) << "the first copy's save in flight stays";
     EXPECT_TRUE(first.running());
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
 
     // Killed, the first leaves its marker and its temporary file; the lock goes with it.
     first.send(SIGKILL);
