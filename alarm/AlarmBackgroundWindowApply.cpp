@@ -169,7 +169,9 @@ void AlarmBackgroundWindow::applyAndClose() {
     if (stage->hasImage() && crop) {
         platform::files::createDirectories(core::ALARM_BG_DIR());
         const auto data = jpegData(stage->image(), BANNER_JPEG_MAX_WIDTH);
-        if (data && platform::files::writeAtomic(bannerImageFile(), std::string(data->begin(), data->end()))) {
+        // A link at the image's name is replaced, never written through.
+        if (data && platform::files::writeAtomic(bannerImageFile(), std::string(data->begin(), data->end()),
+                                                 platform::files::Links::Replace)) {
             s.alarmBgImage = BANNER_IMAGE_NAME;
             s.alarmBgCrop = crop->crop;
             s.alarmBgMode = crop->mode;

@@ -98,8 +98,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     center.setDelegate(std::weak_ptr<platform::NotificationCenterDelegate>(weak_from_this()));
     center.requestAuthorization([](bool) {});
 
-    // 3. The running marker: when this run started. Failures are ignored.
-    platform::files::writeAtomic(core::RUNTIME_LOCK(), runningMarkerText(platform::now()));
+    // 3. The running marker: when this run started. A link at its name is
+    //    replaced, never written through. Failures are ignored.
+    platform::files::writeAtomic(core::RUNTIME_LOCK(), runningMarkerText(platform::now()),
+                                 platform::files::Links::Replace);
 
     // 4. No dock entry.
     app.setActivationPolicy(platform::ActivationPolicy::Accessory);

@@ -387,15 +387,19 @@ void AppState::ensure() {
 namespace {
 
 // Before a save replaces a state file that reading rejected (a value of the
-// wrong kind, a missing key, a write cut short), its bytes are kept beside it,
-// replacing an earlier copy, so that nothing in it is lost beyond recovery.
-// Only a file that was read and rejected is kept: not a missing one, nor what
-// is no regular file or is larger than a state file may be.
-void keepRejectedStateFile() {
+// wrong kind, a missing key, a write cut short, a file too large to be read),
+// its bytes are kept in the work folder, so that nothing in it is lost beyond
+// recovery. False when they could not be kept: then the file must stay.
+bool keepRejectedStateFile() {
+    // Nothing there, or nothing a save would replace (a FIFO, a folder...).
+    if (!platform::files::isRegularFile(STATE_PATH())) return true;
     const std::optional<std::string> current = platform::files::read(STATE_PATH(), STATE_FILE_MAX_BYTES);
-    if (!current || AppState::decode(*current)) return;
-    if (platform::files::writeAtomic(STATE_REJECTED_PATH(), *current))
-        std::cout << REJECTED_STATE_LOG_LINE << STATE_REJECTED_PATH() << std::endl;
+    if (current && AppState::decode(*current)) return true;
+    const std::optional<std::string> kept =
+        platform::files::keepBytesOf(STATE_PATH(), STATE_REJECTED_PATH(), STATE_KEEP_COPY_LIMIT);
+    if (!kept) return false;
+    std::cout << REJECTED_STATE_LOG_LINE << *kept << std::endl;
+    return true;
 }
 
 }  // namespace
@@ -403,7 +407,7 @@ void keepRejectedStateFile() {
 void AppState::save() const {
     const std::optional<std::string> text = encode();
     if (!text) return;
-    keepRejectedStateFile();
+    if (!keepRejectedStateFile()) return;
     platform::files::writeAtomic(STATE_PATH(), *text);
 }
 

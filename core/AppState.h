@@ -20,7 +20,12 @@ namespace core {
 // A state file is about 1 KB; a larger one than this is not read at all.
 inline constexpr std::size_t STATE_FILE_MAX_BYTES = std::size_t(1) << 20;
 
-// Logged when a save replaces a rejected state file; its copy's path follows.
+// A rejected state file that has to be copied to be kept (it lies, through a
+// link, on another file system) is kept only up to this size.
+inline constexpr std::uint64_t STATE_KEEP_COPY_LIMIT = std::uint64_t(64) << 20;
+
+// Logged when a save replaces a rejected state file; the path of the file
+// that holds its bytes follows.
 inline constexpr const char* REJECTED_STATE_LOG_LINE = "[Tockwell] ⚠️ 状态文件无法读取，已换成当前设置，原内容另存为 ";
 
 struct AppState {
@@ -78,10 +83,13 @@ struct AppState {
     void ensure();
     // Writes the whole value to STATE_PATH atomically (temporary file flushed
     // to the disk, then renamed), keeping the file's mode and writing through
-    // a link. Does not create the folder; leaves a path held by anything but
-    // a regular file alone. Failures are silent; a value that cannot be
-    // encoded (a non-finite real) writes nothing. A file there that reading
-    // rejects is first copied to STATE_REJECTED_PATH (one log line).
+    // a link; in a folder that takes no new file, in place. Does not create
+    // the folder; leaves a path held by anything but a regular file alone.
+    // Failures are silent; a value that cannot be encoded (a non-finite real)
+    // writes nothing. A file there that reading rejects (whatever its size)
+    // first gets its bytes kept in the work folder, at STATE_REJECTED_PATH or
+    // a free name beside it (one log line naming it); where they cannot be
+    // kept, the file is not replaced.
     void save() const;
 
     // Compact JSON text of the value; nullopt when a real is not finite.

@@ -223,47 +223,92 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool writeAtomic(const std::string& path, const std::string& data) {
+namespace {
+
+// Where a write of `path` lands: the folder and name of the entry the write
+// replaces (links followed, when asked, as the system would) and what stands
+// there now. None when the path cannot be written at all: no folder, a link
+// loop, or anything but a regular file, a link or nothing at its end.
+struct Target {
+    Entry entry;
+    bool exists = false;     // a regular file (or, not following, a link) stands there
+    struct stat st {};       // of what stands there
+};
+
+std::optional<Target> resolveTarget(const std::string& path, Links links) {
     auto entry = openEntry(AT_FDCWD, path);
-    if (!entry) return false;
-
-    // What the path names now: nothing, a regular file, or a link to follow.
-    std::optional<mode_t> keepMode;
+    if (!entry) return std::nullopt;
     for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (::fstatat(entry->folder.get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) return false;
-            break;  // a new file (also the missing target of a link)
+        Target target{std::move(*entry), false, {}};
+        if (::fstatat(target.entry.folder.get(), target.entry.name.c_str(), &target.st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return std::nullopt;
+            return target;  // a new file (also the missing target of a link)
         }
-        if (!S_ISLNK(st.st_mode)) {
-            if (!S_ISREG(st.st_mode)) return false;  // a FIFO, device, folder...: left alone
-            keepMode = st.st_mode & 07777;
-            break;
+        if (S_ISREG(target.st.st_mode) || (S_ISLNK(target.st.st_mode) && links == Links::Replace)) {
+            target.exists = true;
+            return target;
         }
-        if (hops == MAX_LINK_HOPS) return false;
-        const std::string target = readLinkAt(entry->folder.get(), entry->name);
-        if (target.empty()) return false;
-        auto next = openEntry(entry->folder.get(), target);  // relative to the link's folder
-        if (!next) return false;
-        entry = std::move(next);
+        if (!S_ISLNK(target.st.st_mode)) return std::nullopt;  // a FIFO, device, folder...: left alone
+        if (hops == MAX_LINK_HOPS) return std::nullopt;
+        const std::string linked = readLinkAt(target.entry.folder.get(), target.entry.name);
+        if (linked.empty()) return std::nullopt;
+        entry = openEntry(target.entry.folder.get(), linked);  // relative to the link's folder
+        if (!entry) return std::nullopt;
     }
+}
 
-    const int dir = entry->folder.get();
-    std::string temporary;
-    Fd out;
-    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-        temporary = temporaryName(entry->name);
+// A new temporary file beside `name` in `dir`, open for writing; none (with
+// errno) when none can be made.
+Fd makeTemporary(int dir, const std::string& name, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryName(name);
         // The system applies the umask to a new file's 0666 itself.
-        out = Fd(openAt(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
-        if (!out && errno != EEXIST) return false;
+        Fd out(openAt(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+        if (out || errno != EEXIST) return out;
     }
-    if (!out) return false;
+    errno = EEXIST;
+    return Fd();
+}
+
+// Rewrites the regular file `name` in `dir` where it stands: for a folder in
+// which no temporary file can be made. A file with other names (hard links)
+// is never rewritten, since one of them may hold bytes kept on purpose.
+bool writeInPlace(int dir, const std::string& name, const std::string& data) {
+    Fd out(openAt(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!out || ::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+    // The new bytes first, then the file cut to them: never shorter than
+    // what it is to hold.
+    if (::lseek(out.get(), 0, SEEK_SET) != 0 || !writeAll(out.get(), data)) return false;
+    if (::ftruncate(out.get(), off_t(data.size())) != 0) return false;
+    return ::fsync(out.get()) == 0;
+}
+
+}  // namespace
+
+bool writeAtomic(const std::string& path, const std::string& data, Links links) {
+    std::optional<Target> target = resolveTarget(path, links);
+    if (!target) return false;
+    const int dir = target->entry.folder.get();
+    const std::string& name = target->entry.name;
+    // A link that is replaced leaves its own bits to it; a file keeps its mode.
+    std::optional<mode_t> keepMode;
+    if (target->exists && S_ISREG(target->st.st_mode)) keepMode = target->st.st_mode & 07777;
+
+    std::string temporary;
+    Fd out = makeTemporary(dir, name, temporary);
+    if (!out) {
+        // A folder that takes no new file (read-only for this user) with a
+        // file in it that may be written: rewritten where it stands.
+        if ((errno == EACCES || errno == EPERM) && keepMode) return writeInPlace(dir, name, data);
+        return false;
+    }
     bool ok = writeAll(out.get(), data);
     if (ok && keepMode) ok = ::fchmod(out.get(), *keepMode) == 0;
     // The bytes reach the disk before the name points at them.
     if (ok) ok = ::fsync(out.get()) == 0;
     if (::close(out.release()) != 0) ok = false;
-    if (ok) ok = ::renameat(dir, temporary.c_str(), dir, entry->name.c_str()) == 0;
+    if (ok) ok = ::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0;
     if (!ok) {
         ::unlinkat(dir, temporary.c_str(), 0);
         return false;
@@ -338,17 +383,106 @@ bool removeAll(const std::string& path) {
 
 namespace {
 
-// Moves `from` to `to` unless something is there already.
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+// Moves `from` to `to` unless something is there already (a link there
+// counts, and is never followed).
+bool renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
     // A file system without that flag: a hard link never replaces either.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
+    if (::linkat(fromDir, from, toDir, to, 0) != 0) return false;
+    ::unlinkat(fromDir, from, 0);
     return true;
 }
 
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    return renameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+}
+
+// Copies the open regular file `in` (at most `limit` bytes) to the new file
+// `out`, and flushes it to the disk.
+bool copyBytes(int in, int out, std::uint64_t limit) {
+    char buf[65536];
+    std::uint64_t copied = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        copied += std::uint64_t(n);
+        if (copied > limit || !writeAll(out, std::string(buf, size_t(n)))) return false;
+    }
+    return ::fsync(out) == 0;
+}
+
+bool sameFolder(int a, int b) {
+    struct stat sa {}, sb {};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
+
+std::optional<std::string> keepBytesOf(const std::string& path, const std::string& keepPath, std::uint64_t copyLimit) {
+    // The file whose bytes are to be kept: where a write of `path` lands.
+    std::optional<Target> source = resolveTarget(path, Links::Follow);
+    if (!source || !source->exists) return std::nullopt;
+    auto keep = openEntry(AT_FDCWD, keepPath);
+    if (!keep) return std::nullopt;
+    const int dir = keep->folder.get();
+    const int sourceDir = source->entry.folder.get();
+    const std::string& sourceName = source->entry.name;
+
+    // The bytes under a temporary name beside the keeping name: a second
+    // name of the same file where one can be made (nothing copied), else a
+    // copy.
+    std::string temporary;
+    bool placed = false;
+    for (int attempt = 0; attempt < 100 && !placed; ++attempt) {
+        temporary = temporaryName(keep->name);
+        placed = ::linkat(sourceDir, sourceName.c_str(), dir, temporary.c_str(), 0) == 0;
+        if (!placed && errno != EEXIST) break;
+    }
+    if (!placed) {
+        Fd in(openAt(sourceDir, sourceName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat st {};
+        if (!in || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > copyLimit)
+            return std::nullopt;
+        Fd out = makeTemporary(dir, keep->name, temporary);
+        if (!out) return std::nullopt;
+        bool ok = ::fchmod(out.get(), st.st_mode & 0666) == 0 && copyBytes(in.get(), out.get(), copyLimit);
+        if (::close(out.release()) != 0) ok = false;
+        if (!ok) {
+            ::unlinkat(dir, temporary.c_str(), 0);
+            return std::nullopt;
+        }
+    }
+
+    // Then under the keeping name, replacing an earlier regular file there,
+    // or, where anything else stands there (a link, a folder, a FIFO), under
+    // the first free name beside it. Never under the name the write of
+    // `path` replaces.
+    const bool besideSource = sameFolder(dir, sourceDir);
+    std::optional<std::string> keptName;
+    for (int n = 0; n <= KEEP_ALTERNATIVES && !keptName; ++n) {
+        const std::string name = n == 0 ? keep->name : keep->name + "." + std::to_string(n);
+        if (besideSource && name == sourceName) continue;
+        struct stat st {};
+        const bool taken = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (n == 0 && taken && S_ISREG(st.st_mode)) {
+            if (::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0) keptName = name;
+        } else if (!taken && renameNoReplaceAt(dir, temporary.c_str(), dir, name.c_str())) {
+            keptName = name;
+        }
+    }
+    if (!keptName) {
+        ::unlinkat(dir, temporary.c_str(), 0);
+        return std::nullopt;
+    }
+    ::fsync(dir);
+    const size_t slash = keepPath.rfind('/');
+    return (slash == std::string::npos ? std::string() : keepPath.substr(0, slash + 1)) + *keptName;
+}
 
 bool copyToNewFile(const std::string& from, const std::string& to) {
     if (!isRegularFile(from)) return false;

@@ -35,14 +35,32 @@ bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 // A regular file, or a symbolic link to one (not a folder, FIFO, device, ...).
 bool isRegularFile(const std::string& path);
+// What a write does with a symbolic link at the path it is given.
+enum class Links {
+    Follow,   // writes the file the link leads to; the link stays (a user's own link)
+    Replace,  // replaces the link itself; nothing is written where it leads (the application's own names)
+};
 // Writes to a temporary file in the same folder, flushes it to the disk, then
 // renames it over `path` and flushes the folder, so a reader never sees half
 // a file and a crash never leaves an empty one. The file keeps the permission
-// bits of the one it replaces (a new file gets 0666 less the umask). When
-// `path` is a symbolic link, its target is replaced and the link stays. A
-// path taken by anything but a regular file is left alone (false). Does not
-// create the folder.
-bool writeAtomic(const std::string& path, const std::string& data);
+// bits of the one it replaces (a new file gets 0666 less the umask). A path
+// taken by anything but a regular file or a link is left alone (false).
+// Where the folder takes no new file (it is read-only for this user) but the
+// file itself may be written, the file is rewritten in place instead, unless
+// it has other names (hard links). Does not create the folder.
+bool writeAtomic(const std::string& path, const std::string& data, Links links = Links::Follow);
+// Before a write replaces the file at `path` (a link to one followed), makes
+// its bytes stand in a regular file in the folder of `keepPath`: under
+// `keepPath` itself, replacing an earlier regular file there, or, where
+// anything else stands at that name (a link, which is never followed, a
+// folder, a FIFO), under the first free name "<keepPath>.1" ...
+// "<keepPath>.<KEEP_ALTERNATIVES>". Never under the name a write of `path`
+// replaces. A second name (hard link) of the same file costs nothing; where
+// none can be made the bytes are copied, up to `copyLimit` bytes. The path
+// that holds them; none when there is no such file or they could not be kept.
+inline constexpr int KEEP_ALTERNATIVES = 20;
+std::optional<std::string> keepBytesOf(const std::string& path, const std::string& keepPath,
+                                       std::uint64_t copyLimit);
 // Removes what an interrupted writeAtomic of `path` (a crash or a kill
 // before its rename) left beside it: the regular files in its folder named
 // as its temporary files are, and nothing else (no link, folder or FIFO of

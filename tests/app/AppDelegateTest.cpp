@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using apptest::FakeMonitor;
 using platform::Color;
 using platform::MonitorEvent;
@@ -114,6 +116,18 @@ TEST_F(Delegate, MarkerOfAnEarlierRunIsReplaced) {
     testenv::clock().advance(5);
     launch();
     EXPECT_EQ(apptest::readFile(core::RUNTIME_LOCK()), app::runningMarkerText(platform::now()));
+}
+
+// A link at the marker's name is replaced by the marker: nothing is written
+// where it leads.
+TEST_F(Delegate, ALinkAtTheMarkersNameIsReplacedNotWrittenThrough) {
+    const std::string outside = testenv::tempDir() + "/other";
+    ASSERT_TRUE(platform::files::writeAtomic(outside, "someone else's"));
+    ASSERT_EQ(::symlink(outside.c_str(), core::RUNTIME_LOCK().c_str()), 0);
+    launch();
+    EXPECT_FALSE(platform::files::isSymbolicLink(core::RUNTIME_LOCK()));
+    EXPECT_EQ(apptest::readFile(core::RUNTIME_LOCK()), app::runningMarkerText(platform::now()));
+    EXPECT_EQ(apptest::readFile(outside), "someone else's");
 }
 
 TEST_F(Delegate, EmptyAccentInTheFileBecomesOrange) {

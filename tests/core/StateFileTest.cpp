@@ -3,6 +3,7 @@
 #include "FullState.h"
 #include "platform/sys/Files.h"
 #include "support/TestEnv.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -514,7 +515,8 @@ std::string saveLogging(const AppState& s) {
 }
 
 // The log line of a kept copy (the paths are made once the test's home is set).
-std::string keptLine() { return std::string(core::REJECTED_STATE_LOG_LINE) + core::STATE_REJECTED_PATH() + "\n"; }
+std::string keptLineFor(const std::string& path) { return std::string(core::REJECTED_STATE_LOG_LINE) + path + "\n"; }
+std::string keptLine() { return keptLineFor(core::STATE_REJECTED_PATH()); }
 
 }  // namespace
 
@@ -532,24 +534,34 @@ TEST(StateFileRejectedCopy, TheSaveThatReplacesARejectedFileKeepsItsBytesFirst) 
         good.substr(0, good.size() - 7),                                               // cut short
         "",
         std::string("{\"enabled\":\xff}"),
+        // Too large to be read, valid or not: kept whatever its size.
+        std::string(core::STATE_FILE_MAX_BYTES + 1, '{'),
+        "{" + body + R"(,"alarmMessage":")" + std::string(core::STATE_FILE_MAX_BYTES, 'm') + "\"}",
     };
     for (const std::string& text : rejects) {
+        const std::string what = text.substr(0, 60);
         ASSERT_TRUE(files::remove(core::STATE_REJECTED_PATH()) || !files::exists(core::STATE_REJECTED_PATH()));
         writeStateFile(text);
+        struct stat before {};
+        ASSERT_EQ(::stat(core::STATE_PATH().c_str(), &before), 0);
         AppState s = sentinel();
         s.reload();
-        ASSERT_EQ(s, sentinel()) << text;
-        EXPECT_EQ(saveLogging(s), keptLine()) << text;
-        EXPECT_EQ(rejectedCopy(), text);
+        ASSERT_EQ(s, sentinel()) << what;
+        EXPECT_EQ(saveLogging(s), keptLine()) << what;
+        EXPECT_TRUE(rejectedCopy() == text) << what;
+        // Set aside under a second name, not copied.
+        struct stat kept {};
+        ASSERT_EQ(::lstat(core::STATE_REJECTED_PATH().c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_ino, before.st_ino) << what;
         EXPECT_EQ(AppState::decode(stateFile()), sentinel()) << "the save still replaces it";
-        EXPECT_EQ(saveLogging(s), "") << text;
-        EXPECT_EQ(rejectedCopy(), text);
+        EXPECT_EQ(saveLogging(s), "") << what;
+        EXPECT_TRUE(rejectedCopy() == text) << what;
     }
 }
 
-// Only a file that was read and rejected is kept: nothing for a missing or a
-// good file, and nothing read from what is no regular file or is larger than
-// a state file may be (no wait, no copy of a huge file).
+// Only a file that was rejected is kept: nothing for a missing or a good
+// file, and nothing read from what is no regular file (no wait), which no
+// save replaces either.
 TEST(StateFileRejectedCopy, NothingIsKeptOfWhatWasNotRejected) {
     struct Case {
         const char* what;
@@ -563,8 +575,6 @@ TEST(StateFileRejectedCopy, NothingIsKeptOfWhatWasNotRejected) {
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
         {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
         {"a folder", [](const std::string& p) { ASSERT_TRUE(files::createDirectories(p)); }},
-        {"a file past the size limit",
-         [](const std::string& p) { ASSERT_TRUE(files::writeAtomic(p, std::string(core::STATE_FILE_MAX_BYTES + 1, '{'))); }},
     };
     for (const auto& c : cases) {
         makeWorkDir();
@@ -577,7 +587,8 @@ TEST(StateFileRejectedCopy, NothingIsKeptOfWhatWasNotRejected) {
 }
 
 // A later rejected file replaces the earlier copy whole, by a rename: no
-// temporary file is left; a copy path taken by anything else is left alone.
+// temporary file is left; a copy path taken by anything else is left alone
+// and the bytes go to a free name beside it.
 TEST(StateFileRejectedCopy, ALaterRejectedFileReplacesTheEarlierCopy) {
     writeStateFile("first broken");
     EXPECT_EQ(saveLogging(AppState()), keptLine());
@@ -591,9 +602,126 @@ TEST(StateFileRejectedCopy, ALaterRejectedFileReplacesTheEarlierCopy) {
     ASSERT_TRUE(files::remove(core::STATE_REJECTED_PATH()));
     ASSERT_EQ(::mkfifo(core::STATE_REJECTED_PATH().c_str(), 0600), 0);
     writeStateFile("third broken");
-    EXPECT_EQ(saveLogging(AppState()), "");
+    EXPECT_EQ(saveLogging(AppState()), keptLineFor(core::STATE_REJECTED_PATH() + ".1"));
+    EXPECT_EQ(files::read(core::STATE_REJECTED_PATH() + ".1"), "third broken");
     struct stat st {};
     ASSERT_EQ(::lstat(core::STATE_REJECTED_PATH().c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(stateFile(), DEFAULT_TEXT);
+}
+
+// Whatever stands at the copy's name, the rejected bytes end in a regular
+// file in the work folder, the log line names it, and nothing outside the
+// folder is written or made through a link.
+TEST(StateFileRejectedCopy, WhateverStandsAtTheCopysNameTheBytesStayInTheWorkFolder) {
+    const std::string outside = testenv::tempDir();
+    const std::string rejected = core::STATE_REJECTED_PATH();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string keptAt;   // the name after the copy's
+        bool earlierCopyAtFirstFreeName = false;
+    };
+    const Case cases[] = {
+        {"a link to a file outside",
+         [&] { ASSERT_EQ(::symlink((outside + "/mine").c_str(), rejected.c_str()), 0); }, ".1"},
+        {"a dangling link to outside",
+         [&] { ASSERT_EQ(::symlink((outside + "/made").c_str(), rejected.c_str()), 0); }, ".1"},
+        {"a link to the state file",
+         [&] { ASSERT_EQ(::symlink(core::STATE_PATH().c_str(), rejected.c_str()), 0); }, ".1"},
+        {"a link to the running marker",
+         [&] { ASSERT_EQ(::symlink(core::RUNTIME_LOCK().c_str(), rejected.c_str()), 0); }, ".1"},
+        {"a folder", [&] { ASSERT_TRUE(files::createDirectories(rejected)); }, ".1"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(rejected.c_str(), 0600), 0); }, ".1"},
+        {"a folder, and a link at the first free name",
+         [&] {
+             ASSERT_TRUE(files::createDirectories(rejected));
+             ASSERT_EQ(::symlink((outside + "/mine").c_str(), (rejected + ".1").c_str()), 0);
+         },
+         ".2"},
+        {"a folder, and an earlier copy at the first free name",
+         [&] {
+             ASSERT_TRUE(files::createDirectories(rejected));
+             ASSERT_TRUE(files::writeAtomic(rejected + ".1", "earlier"));
+         },
+         ".2", true},
+    };
+    for (const auto& c : cases) {
+        files::removeAll(core::WORK_DIR());
+        ASSERT_TRUE(files::writeAtomic(outside + "/mine", "outside"));
+        writeStateFile("broken " + std::string(c.what));
+        ASSERT_TRUE(files::writeAtomic(core::RUNTIME_LOCK(), "2026-12-16 08:00:00 +0000"));
+        c.make();
+        EXPECT_EQ(saveLogging(sentinel()), keptLineFor(rejected + c.keptAt)) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::lstat((rejected + c.keptAt).c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(files::read(rejected + c.keptAt), "broken " + std::string(c.what));
+        EXPECT_EQ(AppState::decode(stateFile()), sentinel()) << c.what;
+        EXPECT_EQ(files::read(core::RUNTIME_LOCK()), "2026-12-16 08:00:00 +0000") << c.what;
+        EXPECT_EQ(files::read(outside + "/mine"), "outside") << c.what;
+        EXPECT_FALSE(files::exists(outside + "/made")) << c.what;
+        if (c.earlierCopyAtFirstFreeName) { EXPECT_EQ(files::read(rejected + ".1"), "earlier") << c.what; }
+    }
+}
+
+// A state file that is a link to the copy's name: the save writes there, so
+// the bytes go to a free name beside it.
+TEST(StateFileRejectedCopy, NeverKeptUnderTheNameTheSaveReplaces) {
+    makeWorkDir();
+    ASSERT_TRUE(files::writeAtomic(core::STATE_REJECTED_PATH(), "broken"));
+    ASSERT_EQ(::symlink("auto_restart_state.json.rejected", core::STATE_PATH().c_str()), 0);
+    EXPECT_EQ(saveLogging(sentinel()), keptLineFor(core::STATE_REJECTED_PATH() + ".1"));
+    EXPECT_EQ(files::read(core::STATE_REJECTED_PATH() + ".1"), "broken");
+    EXPECT_TRUE(files::isSymbolicLink(core::STATE_PATH()));
+    EXPECT_EQ(AppState::decode(stateFile()), sentinel());
+}
+
+// Where the bytes cannot be kept anywhere, the rejected file is not replaced
+// and nothing is said: every name for them taken, or a work folder that takes
+// no new file.
+TEST(StateFileRejectedCopy, WhereTheBytesCannotBeKeptTheFileStays) {
+    writeStateFile("broken");
+    ASSERT_TRUE(files::createDirectories(core::STATE_REJECTED_PATH()));
+    for (int n = 1; n <= files::KEEP_ALTERNATIVES; ++n)
+        ASSERT_TRUE(files::createDirectories(core::STATE_REJECTED_PATH() + "." + std::to_string(n)));
+    EXPECT_EQ(saveLogging(sentinel()), "");
+    EXPECT_EQ(stateFile(), "broken");
+    ASSERT_TRUE(files::removeAll(core::STATE_REJECTED_PATH() + ".7"));
+    EXPECT_EQ(saveLogging(sentinel()), keptLineFor(core::STATE_REJECTED_PATH() + ".7"));
+    EXPECT_EQ(AppState::decode(stateFile()), sentinel());
+
+    files::removeAll(core::WORK_DIR());
+    writeStateFile("broken");
+    ASSERT_EQ(::chmod(core::WORK_DIR().c_str(), 0555), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(testenv::asUnprivileged({core::WORK_DIR(), core::STATE_PATH()}, [] {
+        sentinel().save();
+        return true;
+    }));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(stateFile(), "broken");
+    ::chmod(core::WORK_DIR().c_str(), 0755);
+    EXPECT_EQ(files::list(core::WORK_DIR()), std::vector<std::string>{"auto_restart_state.json"});
+}
+
+// A read-only work folder with a state file that may be written: saves
+// rewrite the file in place, as nothing can be made beside it.
+TEST(StateFile, AReadOnlyWorkFolderStillTakesTheSaves) {
+    writeStateFile(DEFAULT_TEXT);
+    ASSERT_EQ(::chmod(core::WORK_DIR().c_str(), 0555), 0);
+    EXPECT_TRUE(testenv::asUnprivileged({core::WORK_DIR(), core::STATE_PATH()}, [] {
+        AppState s;
+        s.reload();
+        s.restartIntervalDays = 30;
+        s.save();
+        AppState back;
+        back.reload();
+        return back.restartIntervalDays == 30;
+    }));
+    ::chmod(core::WORK_DIR().c_str(), 0755);
+    AppState back;
+    back.reload();
+    EXPECT_EQ(back.restartIntervalDays, 30);
+    EXPECT_EQ(files::list(core::WORK_DIR()), std::vector<std::string>{"auto_restart_state.json"});
 }

@@ -3,6 +3,7 @@
 
 #include "platform/sys/Files.h"
 #include "support/TestEnv.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,109 @@ TEST(FilesWrite, NeverReplacesWhatIsNoRegularFile) {
     // No folder: nothing is made.
     EXPECT_FALSE(files::writeAtomic(dir + "/none/file", "x"));
     EXPECT_FALSE(files::exists(dir + "/none"));
+}
+
+// The application's own names: a link found there is replaced by the file,
+// and nothing is written, or made, where it leads.
+TEST(FilesWrite, ReplacingLinksWritesNothingWhereTheyLead) {
+    const std::string dir = testenv::tempDir();
+    const std::string outside = testenv::tempDir();
+    ASSERT_TRUE(files::writeAtomic(outside + "/real", "outside"));
+    ASSERT_EQ(::mkfifo((outside + "/fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"to-file", outside + "/real"},
+        {"dangling", outside + "/made"},
+        {"to-fifo", outside + "/fifo"},
+        {"to-folder", outside},
+        {"chain", "to-file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0) << c.name;
+        EXPECT_TRUE(files::writeAtomic(path, c.name, files::Links::Replace)) << c.name;
+        EXPECT_TRUE(S_ISREG(lstatOf(path).st_mode)) << c.name << " is a file now";
+        EXPECT_EQ(files::read(path), c.name);
+    }
+    EXPECT_EQ(files::read(outside + "/real"), "outside");
+    auto names = files::list(outside);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fifo", "real"})) << "nothing is made outside";
+    // A regular file is replaced as ever, keeping its mode.
+    ASSERT_EQ(::chmod((dir + "/to-file").c_str(), 0600), 0);
+    EXPECT_TRUE(files::writeAtomic(dir + "/to-file", "again", files::Links::Replace));
+    EXPECT_EQ(modeOf(dir + "/to-file"), 0600u);
+    EXPECT_EQ(files::list(dir).size(), std::size(cases)) << "no temporary file is left";
+}
+
+// A folder that takes no new file (read-only for its user) holding a file
+// that may be written: the file is rewritten where it stands. A file with
+// other names, or one that may not be written, stays as it was.
+TEST(FilesWrite, InAFolderThatTakesNoNewFileTheFileIsRewrittenInPlace) {
+    const std::string dir = testenv::tempDir() + "/ro";
+    ASSERT_TRUE(files::createDirectories(dir));
+    const std::string file = dir + "/state", linked = dir + "/linked", other = dir + "/other";
+    const std::string readOnly = dir + "/readonly";
+    ASSERT_TRUE(files::writeAtomic(file, "a longer old content"));
+    ASSERT_TRUE(files::writeAtomic(linked, "linked"));
+    ASSERT_EQ(::link(linked.c_str(), other.c_str()), 0);
+    ASSERT_TRUE(files::writeAtomic(readOnly, "kept"));
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const ino_t inode = lstatOf(file).st_ino;
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    EXPECT_TRUE(testenv::asUnprivileged({dir, file, linked, readOnly}, [&] {
+        return files::writeAtomic(file, "new") && !files::writeAtomic(linked, "x") &&
+               !files::writeAtomic(readOnly, "x") && !files::writeAtomic(dir + "/fresh", "x");
+    }));
+    EXPECT_EQ(files::read(file), "new") << "the old tail is cut";
+    EXPECT_EQ(lstatOf(file).st_ino, inode);
+    EXPECT_EQ(modeOf(file), 0640u);
+    EXPECT_EQ(files::read(linked), "linked");
+    EXPECT_EQ(files::read(readOnly), "kept");
+    ::chmod(dir.c_str(), 0755);
+    auto names = files::list(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"linked", "other", "readonly", "state"}));
+}
+
+// Bytes kept before a write replaces them: a second name of the same file
+// where one can be made, whatever its size; a copy, within its limit, of a
+// file that lies (through a link) on another file system.
+TEST(FilesKeep, ASecondNameCostsNothingAndACopyStaysWithinItsLimit) {
+    const std::string dir = testenv::tempDir();
+    const std::string big = dir + "/big";
+    ASSERT_TRUE(files::writeAtomic(big, std::string(4096, 'b')));
+    EXPECT_EQ(files::keepBytesOf(big, dir + "/kept", 0), dir + "/kept");
+    EXPECT_EQ(lstatOf(dir + "/kept").st_ino, lstatOf(big).st_ino) << "nothing copied";
+    EXPECT_EQ(files::keepBytesOf(dir + "/none", dir + "/kept", 1 << 20), std::nullopt);
+
+    // Another file system: the machine's shared-memory folder, where it is one.
+    char shared[] = "/dev/shm/tockwell-keep-XXXXXX";
+    if (!::mkdtemp(shared)) GTEST_SKIP() << "no /dev/shm";
+    struct stat here {}, there {};
+    ASSERT_EQ(::stat(dir.c_str(), &here), 0);
+    ASSERT_EQ(::stat(shared, &there), 0);
+    if (here.st_dev != there.st_dev) {
+        const std::string small = std::string(shared) + "/small", large = std::string(shared) + "/large";
+        ASSERT_TRUE(files::writeAtomic(small, "small bytes"));
+        ASSERT_TRUE(files::writeAtomic(large, std::string(200, 'l')));
+        ASSERT_EQ(::symlink(small.c_str(), (dir + "/to-small").c_str()), 0);
+        ASSERT_EQ(::symlink(large.c_str(), (dir + "/to-large").c_str()), 0);
+        EXPECT_EQ(files::keepBytesOf(dir + "/to-small", dir + "/copy", 100), dir + "/copy");
+        EXPECT_EQ(files::read(dir + "/copy"), "small bytes");
+        EXPECT_TRUE(S_ISREG(lstatOf(dir + "/copy").st_mode));
+        EXPECT_EQ(files::keepBytesOf(dir + "/to-large", dir + "/copy2", 100), std::nullopt);
+        auto names = files::list(dir);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"big", "copy", "kept", "to-large", "to-small"}))
+            << "a copy over its limit leaves nothing behind";
+    }
+    removeTree(shared);
+    if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
 }
 
 TEST(FilesWrite, LongPathsWork) {
