@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace platform {
@@ -159,6 +160,9 @@ void TextField::setEditable(bool e) {
     editable_ = e;
     if (e && !edit_) {
         auto* le = new FieldLineEdit(this);
+        // A field takes text of any length (the line edit would cut it at
+        // 32767 characters, and the cut text would be saved).
+        le->setMaxLength(std::numeric_limits<int>::max());
         le->setText(QString::fromStdString(stringValue()));
         le->setPlaceholderText(QString::fromStdString(placeholder_));
         le->setFrame(false);

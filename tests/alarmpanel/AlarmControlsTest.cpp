@@ -408,6 +408,27 @@ TEST_F(AlarmControls, TheBuildTakesTheSavedSoundOrFallsBackToTheFirstItem) {
     }
 }
 
+// A message of any length in the state file (another program's, or a long
+// paste) stays whole through the field: shown, started with and saved again.
+TEST_F(AlarmControls, ALongStoredMessageIsNeitherCutNorLost) {
+    for (size_t length : {size_t(32767), size_t(32768), size_t(40000)}) {
+        std::string message;
+        for (size_t i = 0; i < length; ++i) message += i % 2 ? "字" : "a";
+        writeState([&](core::AppState& s) { s.alarmMessage = message; });
+        open();
+        EXPECT_EQ(panel->alarmMessageField->stringValue().size(), message.size()) << length;
+        start("1");
+        EXPECT_TRUE(engine().message == message) << length;
+        EXPECT_TRUE(saved().alarmMessage == message) << length;
+        clickCentre(*panel->alarmStopBtn);
+        // Typed on at its end, it grows past any default limit of the field.
+        panel->alarmMessageField->lineEdit()->end(false);
+        paneltest::key(panel->alarmMessageField->lineEdit(), Qt::Key_Exclam, "!");
+        pressReturn(*panel->alarmMessageField);
+        EXPECT_TRUE(saved().alarmMessage == message + "!") << length;
+    }
+}
+
 TEST_F(AlarmControls, TheMessageIsSavedOnReturnAndWhenEditingEnds) {
     open();
     typeInto(*panel->alarmMessageField, " 下班 \n");
