@@ -13,6 +13,7 @@
 #include <csignal>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace platform;
@@ -290,6 +291,17 @@ TEST(ViewLayer, SettingWhatAViewHasAlreadyAsksForNoRepaint) {
          [&] { label->setFont(Font::system(12, FontWeight::Medium)); }},
         {"picture", *button, [&] { button->setImage(dot(Color(1, 1, 1))); },
          [&] { button->setImage(dot(Color(1, 0, 1))); }},
+        // The same pixels as a template: drawn in the tint, not in their colours.
+        {"template flag", *button, [&] { button->setImage(dot(Color(1, 0, 1))); },
+         [&] { button->setImage(dot(Color(1, 0, 1)).withTemplate(true)); }},
+        // The same words, but the colours and fonts of a styled text go.
+        {"plain text after styled", *label, [&] { label->setStringValue("13"); },
+         [&] {
+             label->setAttributedStringValue(
+                 AttributedString("13", TextAttributes(Font::system(14, FontWeight::Heavy), Color(1, 0, 0))));
+             uitest::processEvents();
+             label->setStringValue("13");
+         }},
     };
     uitest::host(*root);
     for (const Case& c : cases) {
@@ -310,6 +322,28 @@ TEST(ViewLayer, SettingWhatAViewHasAlreadyAsksForNoRepaint) {
     EXPECT_FALSE(root->needsDisplay());
     box->setShadowRadius(9);
     EXPECT_TRUE(root->needsDisplay());
+}
+
+// A control's font follows its control size until one is set, and from then
+// on stays, even one equal to the size's default.
+TEST(ViewLayer, AFontSetOnAControlOutlivesAControlSizeChange) {
+    struct Case {
+        const char* what;
+        std::optional<Font> set;
+        Font shown;   // after going small
+    } cases[] = {
+        {"none set", std::nullopt, Font::system(11)},
+        {"the default set", Font::system(13), Font::system(13)},
+        {"another set", Font::system(12, FontWeight::Bold), Font::system(12, FontWeight::Bold)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto button = std::make_shared<Button>(Rect(0, 0, 80, 24));
+        if (c.set) button->setFont(*c.set);
+        button->setControlSize(ControlSize::Small);
+        EXPECT_EQ(button->font().pointSize(), c.shown.pointSize());
+        EXPECT_EQ(button->font().weight(), c.shown.weight());
+    }
 }
 
 namespace {
