@@ -8,10 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -125,7 +126,11 @@ TEST(ViewHierarchy, OrderingRemovalAndTags) {
     EXPECT_EQ(a->superview(), root.get());
 }
 
-TEST(ViewHierarchy, RebuildingAPanelOf150ViewsIsCheap) {
+// A panel rebuilt again and again (as the popover's panel is on every change)
+// makes its 150 views and their widgets anew and leaves none of the old ones
+// behind: a rebuild costs one build, whatever came before it. (The time of a
+// panel's rebuild is measured in bench/app_bench.cpp.)
+TEST(ViewHierarchy, RebuildingAPanelOf150ViewsLeavesNothingBehind) {
     auto panel = std::make_shared<View>(Rect(0, 0, 820, 1000));
     uitest::host(*panel);
     auto build = [&] {
@@ -137,21 +142,25 @@ TEST(ViewHierarchy, RebuildingAPanelOf150ViewsIsCheap) {
             panel->addSubview(v);
         }
     };
+    auto childWidgets = [&] {
+        return panel->qtWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+    };
     build();
     uitest::processEvents();
-    double worst = 0;
+    const auto widgetsAfterOneBuild = QApplication::allWidgets().size();
     for (int round = 0; round < 5; ++round) {
-        auto t0 = std::chrono::steady_clock::now();
+        SCOPED_TRACE(round);
+        std::vector<std::weak_ptr<View>> old;
+        for (const auto& v : panel->subviews()) old.push_back(v);
         panel->removeAllSubviews();
         build();
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        worst = std::max(worst, ms);
         uitest::processEvents();
+        const auto alive = std::count_if(old.begin(), old.end(), [](const auto& w) { return !w.expired(); });
+        EXPECT_EQ(alive, 0);
+        EXPECT_EQ(panel->subviews().size(), 150u);
+        EXPECT_EQ(childWidgets(), 150);
+        EXPECT_EQ(QApplication::allWidgets().size(), widgetsAfterOneBuild);
     }
-    RecordProperty("rebuild_ms", std::to_string(worst));
-    std::printf("rebuild of 150 views: worst %.2f ms\n", worst);
-    EXPECT_LT(worst, 40.0);
-    EXPECT_EQ(panel->subviews().size(), 150u);
 }
 
 TEST(ViewEvents, HitTestingPicksTheTopmostVisibleView) {
