@@ -121,6 +121,7 @@ TEST(MenuMetricsTitle, RepeatedKeysShowOnceWhereTheyFirstAppear) {
     const Case cases[] = {
         {Keys{"cpu", "cpu"}, "CPU可用88%"},
         {Keys{"net", "cpu", "net", "cpu"}, "↓1.2M ↑35K · CPU可用88%"},
+        {Keys{"cpu", "net", "cpu"}, "CPU可用88% · ↓1.2M ↑35K"},
         {Keys{"gpu", "net", "gpu", "bogus", "net"}, "↓1.2M ↑35K"},
         {manyCpu, "CPU可用88% · ↓1.2M ↑35K"},
         {manyUnknown, "↓1.2M ↑35K"},

@@ -2,6 +2,7 @@
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Path.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/SystemColors.h"
 #include "platform/ui/Text.h"
@@ -11,6 +12,8 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QRectF>
 
 #include <algorithm>
@@ -291,19 +294,22 @@ TEST(Symbols, FixedSizesPerPointSize) {
 
 // A shadow made over the part of the canvas its shape can reach is the shadow
 // made over the whole canvas, to the pixel: in the middle, cut by an edge,
-// moved by an offset, wide or narrow, under a scaled transform.
+// moved by an offset, wide or narrow, under a scaled transform, and of a
+// stroke as wide as its pen.
 TEST(Shadows, MadeAroundTheShapeTheyAreTheWholeCanvassShadow) {
     struct Case {
         const char* what;
         Rect shape;
         Shadow shadow;
         double scale;
+        double lineWidth = 0;   // the shape's outline stroked this wide, else the shape filled
     } cases[] = {
         {"in the middle", {40, 30, 30, 22}, {Color(0.1, 0.55, 1.0), 7, {0, 0}}, 1},
         {"over an edge", {-10, 60, 40, 30}, {Color::black(0.6), 4, {0, -3}}, 1},
         {"thrown far", {50, 20, 20, 20}, {Color(1, 0, 0), 2, {12, -9}}, 1},
         {"wide blur", {45, 35, 10, 10}, {Color::black(), 30, {0, 0}}, 1},
         {"scaled", {20, 15, 15, 12}, {Color(0, 0.5, 0), 5, {2, -2}}, 2},
+        {"thick stroke", {40, 30, 30, 22}, {Color::black(0.8), 3, {2, -2}}, 1, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,6 +318,21 @@ TEST(Shadows, MadeAroundTheShapeTheyAreTheWholeCanvassShadow) {
                 ctx.scale(c.scale, c.scale);
                 ctx.setShadow(c.shadow);
                 const QRectF r(c.shape.minX(), c.shape.minY(), c.shape.width(), c.shape.height());
+                if (c.lineWidth > 0) {
+                    // What stroke() paints, here over the whole canvas.
+                    const Color ink(1, 0.8, 0, 0.85);
+                    QPainterPath outline;
+                    outline.addRect(r);
+                    const QPen pen(QColor::fromRgbF(float(ink.r), float(ink.g), float(ink.b), float(ink.a)),
+                                   c.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+                    Path shape = Path::rect(c.shape);
+                    shape.setLineWidth(c.lineWidth);
+                    if (aroundTheShape)
+                        ctx.stroke(shape, ink);
+                    else
+                        ctx.paintWithShadow([&](QPainter& qp) { qp.strokePath(outline, pen); });
+                    return;
+                }
                 auto body = [&](QPainter& qp) { qp.fillRect(r, QColor(255, 200, 0, 220)); };
                 if (aroundTheShape)
                     ctx.paintWithShadow(body, c.shape);

@@ -73,18 +73,32 @@ TEST(ShadowRepaint, TheScreenFollowsAGlowThatComesAndGoes) {
 }
 
 // A repaint of a part of the superview that the glow reaches, but not the
-// glowing view (a neighbour in the glow changing), keeps the glow there.
+// glowing view (a neighbour in the glow changing), keeps the glow there,
+// also where an offset has moved the glow up or down.
 TEST(ShadowRepaint, ARepaintWithinTheGlowKeepsIt) {
-    GlowScene scene;
-    Window& window = scene.window;
-    scene.cell->setShadowOpacity(1);
-    auto neighbour = std::make_shared<View>(Rect{72, 90, 6, 10});   // clear, 2 to 8 points left of the cell
-    window.contentView()->addSubview(neighbour);
-    window.orderFrontRegardless();
-    uitest::processEvents();
-    const Point beside{76, 95};
-    ASSERT_GT(shown(window, beside).red(), 20);
-    neighbour->setNeedsDisplay();
-    uitest::processEvents();
-    EXPECT_GT(shown(window, beside).red(), 20);
+    struct Case {
+        const char* what;
+        Size offset;
+        Rect neighbour;   // clear, inside the glow, outside the cell (80, 80, 40, 30)
+        Point probe;      // within the neighbour
+    } cases[] = {
+        {"beside, no offset", {0, 0}, {72, 90, 6, 10}, {76, 95}},
+        {"below, glow moved down", {0, -10}, {95, 64, 10, 8}, {100, 68}},
+        {"above, glow moved up", {0, 10}, {95, 118, 10, 8}, {100, 122}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlowScene scene;
+        Window& window = scene.window;
+        scene.cell->setShadowOffset(c.offset);
+        scene.cell->setShadowOpacity(1);
+        auto neighbour = std::make_shared<View>(c.neighbour);
+        window.contentView()->addSubview(neighbour);
+        window.orderFrontRegardless();
+        uitest::processEvents();
+        ASSERT_GT(shown(window, c.probe).red(), 20);
+        neighbour->setNeedsDisplay();
+        uitest::processEvents();
+        EXPECT_GT(shown(window, c.probe).red(), 20);
+    }
 }

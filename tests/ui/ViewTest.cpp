@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
-#include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace platform;
@@ -124,7 +126,11 @@ TEST(ViewHierarchy, OrderingRemovalAndTags) {
     EXPECT_EQ(a->superview(), root.get());
 }
 
-TEST(ViewHierarchy, RebuildingAPanelOf150ViewsIsCheap) {
+// A panel rebuilt again and again (as the popover's panel is on every change)
+// makes its 150 views and their widgets anew and leaves none of the old ones
+// behind: a rebuild costs one build, whatever came before it. (The time of a
+// panel's rebuild is measured in bench/app_bench.cpp.)
+TEST(ViewHierarchy, RebuildingAPanelOf150ViewsLeavesNothingBehind) {
     auto panel = std::make_shared<View>(Rect(0, 0, 820, 1000));
     uitest::host(*panel);
     auto build = [&] {
@@ -136,21 +142,25 @@ TEST(ViewHierarchy, RebuildingAPanelOf150ViewsIsCheap) {
             panel->addSubview(v);
         }
     };
+    auto childWidgets = [&] {
+        return panel->qtWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+    };
     build();
     uitest::processEvents();
-    double worst = 0;
+    const auto widgetsAfterOneBuild = QApplication::allWidgets().size();
     for (int round = 0; round < 5; ++round) {
-        auto t0 = std::chrono::steady_clock::now();
+        SCOPED_TRACE(round);
+        std::vector<std::weak_ptr<View>> old;
+        for (const auto& v : panel->subviews()) old.push_back(v);
         panel->removeAllSubviews();
         build();
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        worst = std::max(worst, ms);
         uitest::processEvents();
+        const auto alive = std::count_if(old.begin(), old.end(), [](const auto& w) { return !w.expired(); });
+        EXPECT_EQ(alive, 0);
+        EXPECT_EQ(panel->subviews().size(), 150u);
+        EXPECT_EQ(childWidgets(), 150);
+        EXPECT_EQ(QApplication::allWidgets().size(), widgetsAfterOneBuild);
     }
-    RecordProperty("rebuild_ms", std::to_string(worst));
-    std::printf("rebuild of 150 views: worst %.2f ms\n", worst);
-    EXPECT_LT(worst, 40.0);
-    EXPECT_EQ(panel->subviews().size(), 150u);
 }
 
 TEST(ViewEvents, HitTestingPicksTheTopmostVisibleView) {
@@ -290,6 +300,17 @@ TEST(ViewLayer, SettingWhatAViewHasAlreadyAsksForNoRepaint) {
          [&] { label->setFont(Font::system(12, FontWeight::Medium)); }},
         {"picture", *button, [&] { button->setImage(dot(Color(1, 1, 1))); },
          [&] { button->setImage(dot(Color(1, 0, 1))); }},
+        // The same pixels as a template: drawn in the tint, not in their colours.
+        {"template flag", *button, [&] { button->setImage(dot(Color(1, 0, 1))); },
+         [&] { button->setImage(dot(Color(1, 0, 1)).withTemplate(true)); }},
+        // The same words, but the colours and fonts of a styled text go.
+        {"plain text after styled", *label, [&] { label->setStringValue("13"); },
+         [&] {
+             label->setAttributedStringValue(
+                 AttributedString("13", TextAttributes(Font::system(14, FontWeight::Heavy), Color(1, 0, 0))));
+             uitest::processEvents();
+             label->setStringValue("13");
+         }},
     };
     uitest::host(*root);
     for (const Case& c : cases) {
@@ -310,6 +331,28 @@ TEST(ViewLayer, SettingWhatAViewHasAlreadyAsksForNoRepaint) {
     EXPECT_FALSE(root->needsDisplay());
     box->setShadowRadius(9);
     EXPECT_TRUE(root->needsDisplay());
+}
+
+// A control's font follows its control size until one is set, and from then
+// on stays, even one equal to the size's default.
+TEST(ViewLayer, AFontSetOnAControlOutlivesAControlSizeChange) {
+    struct Case {
+        const char* what;
+        std::optional<Font> set;
+        Font shown;   // after going small
+    } cases[] = {
+        {"none set", std::nullopt, Font::system(11)},
+        {"the default set", Font::system(13), Font::system(13)},
+        {"another set", Font::system(12, FontWeight::Bold), Font::system(12, FontWeight::Bold)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto button = std::make_shared<Button>(Rect(0, 0, 80, 24));
+        if (c.set) button->setFont(*c.set);
+        button->setControlSize(ControlSize::Small);
+        EXPECT_EQ(button->font().pointSize(), c.shown.pointSize());
+        EXPECT_EQ(button->font().weight(), c.shown.weight());
+    }
 }
 
 namespace {
