@@ -206,7 +206,9 @@ ImageReadResult Image::readFile(const std::string& path, const ImageReadLimits& 
     }
     const QSize target = fitted(img.size(), limits.fitWidth, limits.fitPixels);
     if (target != img.size()) img = img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    result.image = imageFromQImage(img);
+    // Converted in place where the decoder's format allows it (as the RGB of
+    // a JPEG does): a tall picture is not held twice.
+    result.image = imageFromQImage(std::move(img).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return result;
 }
 
@@ -260,15 +262,31 @@ std::vector<std::uint8_t> Image::pngData() const {
     return encode(impl_->image, "png", -1);
 }
 
+static bool isOpaque(const QImage& premultiplied) {
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x)
+            if (qAlpha(row[x]) != 255) return false;
+    }
+    return true;
+}
+
 std::vector<std::uint8_t> Image::jpegData(double quality) const {
     if (isNull()) return {};
-    QImage flat(impl_->image.size(), QImage::Format_RGB32);
+    const QImage& img = impl_->image;
+    const int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    // An opaque image is encoded from its own pixels, read as RGB (where
+    // every pixel is opaque, premultiplied colours are the colours): a tall
+    // picture is not copied once more.
+    if (isOpaque(img))
+        return encode(QImage(img.constBits(), img.width(), img.height(), img.bytesPerLine(), QImage::Format_RGB32),
+                      "jpeg", q);
+    QImage flat(img.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     {
         QPainter p(&flat);
-        p.drawImage(0, 0, impl_->image);
+        p.drawImage(0, 0, img);
     }
-    int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
     return encode(flat, "jpeg", q);
 }
 

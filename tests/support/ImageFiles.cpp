@@ -6,9 +6,54 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace imagefiles {
+
+namespace {
+
+// Entropy-coded data: bits most significant first, a stuffed zero after
+// every 0xFF byte, the last byte filled up with ones.
+class BitWriter {
+public:
+    void put(std::uint32_t bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = std::uint8_t(byte_ << 1 | ((bits >> i) & 1));
+            if (++filled_ == 8) {
+                out_ += char(byte_);
+                if (byte_ == 0xFF) out_ += '\0';
+                byte_ = 0;
+                filled_ = 0;
+            }
+        }
+    }
+    std::string finish() {
+        if (filled_ > 0) put(0xFF, 8 - filled_);
+        return out_;
+    }
+
+private:
+    std::string out_;
+    std::uint8_t byte_ = 0;
+    int filled_ = 0;
+};
+
+std::string segment(int marker, const std::string& body) {
+    const size_t length = body.size() + 2;
+    return std::string{char(0xFF), char(marker), char(length >> 8), char(length & 0xFF)} + body;
+}
+
+// A Huffman table: `counts[i]` symbols of code length i + 1, then the symbols.
+std::string huffmanTable(int tableClass, std::vector<int> counts, const std::string& symbols) {
+    counts.resize(16);
+    std::string body(1, char(tableClass << 4));
+    for (int n : counts) body += char(n);
+    return body + symbols;
+}
+
+}  // namespace
 
 std::string jpegBytes(int w, int h, bool progressive) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -23,6 +68,50 @@ std::string jpegBytes(int w, int h, bool progressive) {
     writer.setProgressiveScanWrite(progressive);
     EXPECT_TRUE(writer.write(img));
     return data.toStdString();
+}
+
+std::string flatJpeg(int w, int h, bool progressive) {
+    const long blocks = long((w + 7) / 8) * ((h + 7) / 8);
+    // Quantisation 1 everywhere: a block's DC coefficient is 8 x its level
+    // above 128; the first block sets the grey, every next one repeats it.
+    const int dc = (FLAT_JPEG_GREY - 128) * 8;  // 576: category 10
+    const int category = 10;
+    // DC codes: "0" no change, "10" category 10. AC codes: baseline "0" end
+    // of block; progressive "0000" to "1110", runs of 2^0 to 2^14 blocks
+    // ending their band.
+    const std::string dcTable = huffmanTable(0, {1, 1}, std::string{0, char(category)});
+    std::string acSymbols;
+    for (int r = 0; r <= 14; ++r) acSymbols += char(r << 4);
+    const std::string acTable =
+        progressive ? huffmanTable(1, {0, 0, 0, 15}, acSymbols) : huffmanTable(1, {1}, std::string(1, '\0'));
+    auto scanHeader = [](int first, int last) {
+        return segment(0xDA, std::string{1, 1, 0, char(first), char(last), 0});
+    };
+
+    std::string jpeg = "\xFF\xD8";
+    jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, char(1)));
+    jpeg += segment(progressive ? 0xC2 : 0xC0,
+                    std::string{8, char(h >> 8), char(h & 0xFF), char(w >> 8), char(w & 0xFF), 1, 1, 0x11, 0});
+    jpeg += segment(0xC4, dcTable + acTable);
+    BitWriter dcBits;
+    dcBits.put(0b10, 2);
+    dcBits.put(std::uint32_t(dc), category);
+    if (!progressive) dcBits.put(0, 1);
+    for (long i = 1; i < blocks; ++i) dcBits.put(0, progressive ? 1 : 2);
+    jpeg += scanHeader(0, progressive ? 0 : 63) + dcBits.finish();
+    if (progressive) {
+        BitWriter acBits;
+        for (long left = blocks; left > 0;) {
+            const long run = std::min(left, 32767L);
+            int r = 0;
+            while ((2L << r) <= run) ++r;
+            acBits.put(std::uint32_t(r), 4);
+            acBits.put(std::uint32_t(run - (1L << r)), r);
+            left -= run;
+        }
+        jpeg += scanHeader(1, 63) + acBits.finish();
+    }
+    return jpeg + "\xFF\xD9";
 }
 
 std::string announcing(std::string jpeg, int w, int h) {
