@@ -35,9 +35,10 @@ inline constexpr double STAGE_CORNER_RADIUS = 10;
 // Background images. A file is read only when it is a regular file of at most
 // BANNER_IMAGE_MAX_BYTES holding a picture of at most BANNER_IMAGE_MAX_PIXELS
 // (and within what the platform may decode, platform::Image::readFile), so no
-// file can exhaust the memory. The image is read scaled down to what the
-// stored banner image can use: at most BANNER_JPEG_MAX_WIDTH pixels wide (the
-// width Apply stores), so Apply stores it as read. Only a picture whose stored width would still hold
+// file can exhaust the memory; a file whose data is damaged or cut short is
+// refused. The image is read scaled down to what the stored banner image can
+// use: at most BANNER_JPEG_MAX_WIDTH pixels wide (the width Apply stores), so
+// Apply stores it as read. Only a picture whose stored width would still hold
 // more than BANNER_IMAGE_FIT_PIXELS pixels (a portrait of 1:8 at that width,
 // 82 MB of pixels) is scaled further, to that many. Crops are fractions of the
 // image, so they hold for the scaled image as for the whole picture.

@@ -355,6 +355,8 @@ TEST_F(EditorApply, ACancelledChoiceChangesNothingAndARefusedOneSaysWhy) {
     const std::string huge = imagefiles::writeFile(dir + "/huge.png", imagefiles::pngHeader(20000, 20000));
     const std::string damaged =
         imagefiles::writeFile(dir + "/cut.jpg", std::string("\xFF\xD8\xFF\xE0\0\x02junk", 10));
+    const std::string photo = imagefiles::jpegBytes(640, 480);
+    const std::string cutShort = imagefiles::writeFile(dir + "/download.jpg", photo.substr(0, photo.size() * 2 / 3));
     const std::string tooBig = imagefiles::writeFile(dir + "/big.jpg", imagefiles::jpegBytes(64, 48));
     std::filesystem::resize_file(tooBig, (std::uintmax_t(256) << 20) + 1);  // sparse: nothing is written
     const std::string fifo = dir + "/pipe.png";
@@ -367,6 +369,7 @@ TEST_F(EditorApply, ACancelledChoiceChangesNothingAndARefusedOneSaysWhy) {
         {notImage, "notes.png · 不是可读取的图片格式（可用 PNG、JPEG、GIF、BMP、TIFF、WebP）"},
         {huge, "huge.png · 图片过大（20000×20000 像素）"},
         {damaged, "cut.jpg · 图片数据已损坏，无法解码"},
+        {cutShort, "download.jpg · 图片数据已损坏，无法解码"},
         {tooBig, "big.jpg · 文件超过 256 MB"},
         {fifo, "pipe.png · 无法读取该文件"},
         {dir + "/missing.png", "missing.png · 无法读取该文件"},
@@ -437,6 +440,23 @@ TEST_F(EditorApply, PhotosAndTallPicturesAreShownStoredAtMost1600WideAndRingInTh
         EXPECT_EQ(banner->bgCrop(), crop->crop);
         alarms::AlarmManager::shared().dismissAlert();
     }
+}
+
+TEST_F(EditorApply, ACutShortJpegIsRefusedAndApplyStoresNoImage) {
+    auto e = open();
+    platform::Application::shared().resetBeepCount();
+    const std::string jpeg = imagefiles::flatJpeg(1200, 5000);
+    pick(*e, imagefiles::writeFile(testenv::tempDir() + "/half.jpg", jpeg.substr(0, jpeg.size() / 2)));
+    EXPECT_FALSE(e->stage->hasImage());
+    EXPECT_EQ(platform::Application::shared().beepCount(), 1);
+    ASSERT_EQ(delivered().size(), 1u);
+    EXPECT_EQ(delivered()[0].body, "half.jpg · 图片数据已损坏，无法解码");
+    e->applyAndClose();
+    EXPECT_FALSE(savedState().alarmBgImage);
+    EXPECT_FALSE(platform::files::exists(bannerFile()));
+    EXPECT_TRUE(alarms::AlarmManager::shared().bannerImage.isNull());
+    ASSERT_EQ(delivered().size(), 2u);
+    EXPECT_EQ(delivered()[1].body, "比例 6:1 · 字号 16pt · 纯色背景");
 }
 
 TEST(EditorImageLimit, PicturesAreReadWithinTheLimitsScaledToTheStoredWidth) {

@@ -53,6 +53,17 @@ std::string huffmanTable(int tableClass, std::vector<int> counts, const std::str
     return body + symbols;
 }
 
+std::string be32(std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : type + data) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return be32(std::uint32_t(data.size())) + type + data + be32(c ^ 0xFFFFFFFFu);
+}
+
 }  // namespace
 
 std::string jpegBytes(int w, int h, bool progressive) {
@@ -139,23 +150,58 @@ std::string withOrientation(const std::string& jpeg, int orientation) {
 }
 
 std::string pngHeader(std::uint32_t w, std::uint32_t h) {
-    auto crc32 = [](const std::string& bytes) {
-        std::uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char b : bytes) {
-            c ^= b;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return c ^ 0xFFFFFFFFu;
-    };
-    auto be32 = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        return be32(std::uint32_t(data.size())) + type + data + be32(crc32(type + data));
-    };
     std::string png = "\x89PNG\r\n\x1a\n";
-    png += chunk("IHDR", be32(w) + be32(h) + std::string{8, 2, 0, 0, 0});
-    png += chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
-    png += chunk("IEND", "");
+    png += pngChunk("IHDR", be32(w) + be32(h) + std::string{8, 2, 0, 0, 0});
+    png += pngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    png += pngChunk("IEND", "");
     return png;
+}
+
+std::string pngBytes(int w, int h, bool interlaced) {
+    // Adam7: each pass takes every dx-th pixel from x0 of every dy-th row
+    // from y0; without interlacing one pass takes them all.
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    static const std::vector<Pass> adam7 = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const std::vector<Pass> whole = {{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const Pass& p : interlaced ? adam7 : whole) {
+        if (p.x0 >= w) continue;
+        for (int y = p.y0; y < h; y += p.dy) {
+            raw += '\0';  // no filter
+            for (int x = p.x0; x < w; x += p.dx) {
+                raw += char(x * 7 + y * 3);
+                raw += char(x * y);
+                raw += char(x ^ y);
+            }
+        }
+    }
+    const QByteArray zlib = qCompress(raw, 6).mid(4);  // without Qt's length in front
+    std::string png = "\x89PNG\r\n\x1a\n";
+    const std::string header = be32(std::uint32_t(w)) + be32(std::uint32_t(h)) + std::string{8, 2, 0, 0, char(interlaced)};
+    png += pngChunk("IHDR", header);
+    png += pngChunk("IDAT", zlib.toStdString());
+    png += pngChunk("IEND", "");
+    return png;
+}
+
+std::size_t scanOffset(const std::string& jpeg, int n) {
+    auto at = [&jpeg](std::size_t i) { return int(static_cast<unsigned char>(jpeg[i])); };
+    std::size_t i = 2;
+    while (i + 3 < jpeg.size()) {
+        if (at(i) != 0xFF) return std::string::npos;
+        const int marker = at(i + 1);
+        if (marker == 0xD9) return std::string::npos;
+        if (marker == 0xDA && n-- == 0) return i;
+        i += 2 + std::size_t(at(i + 2) << 8 | at(i + 3));
+        if (marker != 0xDA) continue;
+        // Past the scan's data: the next 0xFF not followed by a stuffed zero
+        // or a restart marker.
+        while (i + 1 < jpeg.size() && !(at(i) == 0xFF && at(i + 1) != 0 && (at(i + 1) < 0xD0 || at(i + 1) > 0xD7))) ++i;
+    }
+    return std::string::npos;
 }
 
 std::string writeFile(const std::string& path, const std::string& bytes) {

@@ -3,6 +3,7 @@
 // large complete JPEGs of one grey made without pixels, and JPEG and PNG
 // files whose header announces a large picture without holding its pixels.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,12 @@ std::string announcing(std::string jpeg, int w, int h);
 std::string withOrientation(const std::string& jpeg, int orientation);
 // A PNG that only announces its size: the header, an empty data chunk, the end.
 std::string pngHeader(std::uint32_t w, std::uint32_t h);
+// A real PNG of w x h pixels of changing colours (so that its data does not
+// shrink to nothing), interlaced (Adam7) or not.
+std::string pngBytes(int w, int h, bool interlaced = false);
+// Where the n-th scan (from 0) of a JPEG starts: the offset of its marker;
+// npos when the JPEG has fewer.
+std::size_t scanOffset(const std::string& jpeg, int n);
 // Writes `bytes` to `path` and gives the path back.
 std::string writeFile(const std::string& path, const std::string& bytes);
 

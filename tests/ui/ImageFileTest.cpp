@@ -1,7 +1,8 @@
 // Reading image files the user chose: large pictures come back scaled down
 // while they are decoded (upright by their EXIF orientation), what cannot be
-// decoded within the memory limits is refused before decoding, and every
-// refusal says why; and encoding them as JPEG.
+// decoded within the memory limits is refused before decoding, damaged or
+// cut-short data is refused, and every refusal says why; and encoding them as
+// JPEG.
 
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Image.h"
@@ -37,6 +38,20 @@ ImageReadLimits photoLimits() {
     limits.fitPixels = 1600 * 12800;
     return limits;
 }
+
+// `bytes` with `part` put in at `at`, or written over from `at`.
+std::string inserted(std::string bytes, std::size_t at, const std::string& part) { return bytes.insert(at, part); }
+std::string overwritten(std::string bytes, std::size_t at, const std::string& part) {
+    return bytes.replace(at, part.size(), part);
+}
+// A JPEG cut short halfway through its picture data (from its first scan on).
+std::string cutInData(const std::string& jpeg) {
+    const std::size_t scan = scanOffset(jpeg, 0);
+    return jpeg.substr(0, scan + (jpeg.size() - scan) / 2);
+}
+
+bool isRed(const Color& c) { return c.r > 0.8 && c.g < 0.2 && c.b < 0.2; }
+bool isBlue(const Color& c) { return c.r < 0.2 && c.g < 0.2 && c.b > 0.8; }
 
 }  // namespace
 
@@ -153,6 +168,66 @@ TEST(ImageFiles, EveryRefusalSaysWhy) {
     EXPECT_FALSE(Image::readFile(fileWith(jpeg), tight).image.isNull());
     // No read leaves its file open.
     EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+TEST(ImageFiles, DamagedOrCutShortPicturesAreRefused) {
+    const std::string baseline = jpegBytes(640, 480), progressive = jpegBytes(640, 480, true);
+    const std::size_t dataMiddle = (scanOffset(baseline, 0) + baseline.size()) / 2;
+    const std::string png = pngBytes(300, 200), interlaced = pngBytes(300, 200, true);
+    // Bytes before the first scan that the decoder skips with a warning, as
+    // in the files of some cameras.
+    const std::string extraneous = inserted(baseline, scanOffset(baseline, 0), std::string(3, '\0'));
+    struct Case {
+        std::string what;
+        std::string bytes;
+    } cases[] = {
+        {"baseline JPEG cut short in its data", cutInData(baseline)},
+        {"baseline JPEG cut short after bytes between its markers", cutInData(extraneous)},
+        {"progressive JPEG cut short in a scan", cutInData(progressive)},
+        {"progressive JPEG cut short between two scans", progressive.substr(0, scanOffset(progressive, 3))},
+        // A run of set bits longer than any code (each 0xFF with its stuffed zero).
+        {"JPEG data that decodes to no code", overwritten(baseline, dataMiddle, std::string("\xFF\0\xFF\0\xFF\0", 6))},
+        {"JPEG data interrupted by an end marker", overwritten(baseline, dataMiddle, "\xFF\xD9")},
+        {"PNG cut short", png.substr(0, png.size() / 2)},
+        {"interlaced PNG cut short", interlaced.substr(0, interlaced.size() / 2)},
+        {"PNG without its end", png.substr(0, png.size() - 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageReadResult read = Image::readFile(fileWith(c.bytes), photoLimits());
+        EXPECT_TRUE(read.image.isNull());
+        EXPECT_EQ(read.failure, ImageReadFailure::Damaged);
+    }
+}
+
+TEST(ImageFiles, WholePicturesWithHarmlessExtrasAreRead) {
+    const std::string baseline = jpegBytes(640, 480), progressive = jpegBytes(640, 480, true);
+    struct Case {
+        std::string what;
+        std::string bytes;
+    } cases[] = {
+        {"baseline JPEG", baseline},
+        {"progressive JPEG", progressive},
+        {"a motion photo: its video after the end marker",
+         baseline + std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(60000, 'v')},
+        {"bytes between two markers, as some cameras write them",
+         inserted(baseline, scanOffset(baseline, 0), std::string(3, '\0'))},
+        {"a baseline JPEG that lacks only its end marker", baseline.substr(0, baseline.size() - 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageReadResult read = Image::readFile(fileWith(c.bytes), photoLimits());
+        ASSERT_FALSE(read.image.isNull());
+        EXPECT_FALSE(read.failure);
+        EXPECT_EQ(read.image.size(), (Size(640, 480)));
+        // Its red top and blue bottom: nothing made up where data was missing.
+        EXPECT_TRUE(isRed(read.image.pixelColor(320, 470)));
+        EXPECT_TRUE(isBlue(read.image.pixelColor(320, 10)));
+        EXPECT_TRUE(isBlue(read.image.pixelColor(639, 0)));
+    }
+    // PNG files with bytes after their end are read too.
+    const ImageReadResult png = Image::readFile(fileWith(pngBytes(300, 200, true) + "trailing"), photoLimits());
+    EXPECT_EQ(png.image.size(), (Size(300, 200)));
 }
 
 TEST(ImageFiles, JpegEncodingKeepsOpaqueColoursAndFlattensTransparencyOntoWhite) {
