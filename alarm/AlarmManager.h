@@ -205,7 +205,9 @@ public:
     // Copies the banner settings of a saved state into the banner values, each
     // with its default when absent and its number within the editor's range
     // (ratio, title size, outline, gap, position); the state keeps what it
-    // holds. Reads the banner image; writes nothing.
+    // holds. Reads the banner image as the editor reads a chosen one
+    // (readBannerImage): a file that is missing, damaged or cut short leaves
+    // the banner its colour. Writes nothing.
     void loadBannerBackground(const core::AppState& state);
 
     // Seconds as "MM:SS" below one hour, else "H:MM:SS" (hours not wrapped):

@@ -35,15 +35,17 @@ inline constexpr double STAGE_CORNER_RADIUS = 10;
 // Background images. A file is read only when it is a regular file of at most
 // BANNER_IMAGE_MAX_BYTES holding a picture of at most BANNER_IMAGE_MAX_PIXELS
 // (and within what the platform may decode, platform::Image::readFile), so no
-// file can exhaust the memory. The image is read scaled down to what the
-// stored banner image can use: at most BANNER_JPEG_MAX_WIDTH pixels wide (the
-// width Apply stores) and BANNER_IMAGE_FIT_PIXELS pixels in all (a portrait
-// of 1:2 at that width). Crops are fractions of the image, so they hold for
-// the scaled image as for the whole picture.
+// file can exhaust the memory; a file whose data is damaged or cut short is
+// refused. The image is read scaled down to what the stored banner image can
+// use: at most BANNER_JPEG_MAX_WIDTH pixels wide (the width Apply stores), so
+// Apply stores it as read. Only a picture whose stored width would still hold
+// more than BANNER_IMAGE_FIT_PIXELS pixels (a portrait of 1:8 at that width,
+// 82 MB of pixels) is scaled further, to that many. Crops are fractions of the
+// image, so they hold for the scaled image as for the whole picture.
 inline constexpr std::int64_t BANNER_IMAGE_MAX_PIXELS = 300'000'000;
 inline constexpr std::size_t BANNER_IMAGE_MAX_BYTES = std::size_t(256) << 20;
 inline constexpr double BANNER_JPEG_MAX_WIDTH = 1600;
-inline constexpr std::int64_t BANNER_IMAGE_FIT_PIXELS = 1600 * 3200;
+inline constexpr std::int64_t BANNER_IMAGE_FIT_PIXELS = 1600 * 12800;
 
 // Reads a background image within those limits; a null image and the reason
 // when the file is missing, not a regular file, too large or not an image.

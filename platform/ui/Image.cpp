@@ -10,10 +10,14 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QtGlobal>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -134,6 +138,88 @@ std::int64_t jpegWholeStoreBytes(QIODevice& dev) {
     }
 }
 
+// The file as a decoder reads it, telling whether the decoder asked for
+// bytes after the last one. A JPEG decoder reading a whole file stops at its
+// end marker (bytes after it, such as the video of a motion photo, are never
+// read); one reading a file cut short runs into the end, where Qt's decoder
+// makes up an end marker and gives the picture with grey for what is missing.
+class EndWatchingDevice final : public QIODevice {
+public:
+    explicit EndWatchingDevice(QIODevice& file) : file_(file) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_.size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && file_.seek(pos); }
+    bool askedPastEnd() const { return askedPastEnd_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (file_.pos() != pos() && !file_.seek(pos())) return -1;
+        const qint64 n = file_.read(data, maxSize);
+        if (n == 0 && maxSize > 0) askedPastEnd_ = true;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& file_;
+    bool askedPastEnd_ = false;
+};
+
+// Qt gives libjpeg's warnings to its log, in this category; libjpeg gives
+// only the first warning of a picture.
+constexpr const char* JPEG_LOG_CATEGORY = "qt.gui.imageio.jpeg";
+// The warnings that say the picture's data ran out or could not be decoded:
+// the rows from there on are grey or garbage. Others (bytes between two
+// markers, as many cameras write them; an unknown JFIF version; a broken
+// colour profile) leave the picture whole.
+constexpr const char* JPEG_DAMAGE_WARNINGS[] = {
+    "premature end of data segment",      // the data ran into a marker
+    "bad Huffman code",                   // undecodable data
+    "bad arithmetic code",                // the same, arithmetic coding
+    "instead of RST",                     // a restart marker lost
+    "Inconsistent progression sequence",  // scans that do not fit together
+};
+
+// The JPEG decoder's warnings while a file is read on this thread: the log
+// handler below takes them out of the log into the innermost JpegWarnings
+// of the thread, and passes every other message on to the handler installed
+// before it. It is installed once, at the first read; a handler installed
+// after it must pass messages on in the same way.
+thread_local std::vector<QString>* jpegWarningsOfThread = nullptr;
+std::atomic<QtMessageHandler> logHandlerBefore{nullptr};
+
+void takeJpegWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (jpegWarningsOfThread && context.category && std::strcmp(context.category, JPEG_LOG_CATEGORY) == 0) {
+        jpegWarningsOfThread->push_back(message);
+        return;
+    }
+    if (const QtMessageHandler before = logHandlerBefore.load()) before(type, context, message);
+}
+
+class JpegWarnings {
+public:
+    JpegWarnings() : outer_(jpegWarningsOfThread) {
+        static std::once_flag installed;
+        std::call_once(installed, [] { logHandlerBefore = qInstallMessageHandler(takeJpegWarnings); });
+        jpegWarningsOfThread = &warnings_;
+    }
+    ~JpegWarnings() { jpegWarningsOfThread = outer_; }
+    JpegWarnings(const JpegWarnings&) = delete;
+    JpegWarnings& operator=(const JpegWarnings&) = delete;
+
+    bool any() const { return !warnings_.empty(); }
+    bool sayDamaged() const {
+        for (const QString& w : warnings_)
+            for (const char* damage : JPEG_DAMAGE_WARNINGS)
+                if (w.contains(QLatin1String(damage))) return true;
+        return false;
+    }
+
+private:
+    std::vector<QString> warnings_;
+    std::vector<QString>* outer_;
+};
+
 // `s` scaled down, aspect kept, to at most `fitWidth` wide and `fitPixels`
 // pixels (0: no bound); `s` itself when it fits.
 QSize fitted(const QSize& s, int fitWidth, std::int64_t fitPixels) {
@@ -175,12 +261,15 @@ ImageReadResult Image::readFile(const std::string& path, const ImageReadLimits& 
     const std::int64_t wholeStore = jpegWholeStoreBytes(file);
     if (!file.seek(0)) return fail(ImageReadFailure::Unreadable);
 
-    QImageReader reader(&file);
+    EndWatchingDevice watched(file);
+    const JpegWarnings warnings;
+    QImageReader reader(&watched);
     reader.setAutoTransform(true);
     if (!reader.canRead()) return fail(ImageReadFailure::NotAnImage);
     // Only the JPEG decoder scales while it decodes; every other one gives
     // the whole picture first.
-    const bool scalesWhileDecoding = reader.format() == "jpeg";
+    const bool isJpeg = reader.format() == "jpeg";
+    const bool scalesWhileDecoding = isJpeg;
     const std::int64_t wholeMax = wholeDecodeMaxPixels();
     auto tooLarge = [&](const QSize& s) {
         const std::int64_t pixels = std::int64_t(s.width()) * s.height();
@@ -199,6 +288,13 @@ ImageReadResult Image::readFile(const std::string& path, const ImageReadLimits& 
     if (img.isNull())
         return fail(reader.error() == QImageReader::UnsupportedFormatError ? ImageReadFailure::NotAnImage
                                                                            : ImageReadFailure::Damaged);
+    // A JPEG decoder gives a picture whatever it lacks (the PNG one gives
+    // none of a file cut short). A file that ended early is refused, but for
+    // one scan of every component that lacks only its end marker: then every
+    // row was decoded, or the first warning would have said that the data
+    // ran out.
+    if (isJpeg && (warnings.sayDamaged() || (watched.askedPastEnd() && (wholeStore > 0 || warnings.any()))))
+        return fail(ImageReadFailure::Damaged);
     if (result.pictureSize.width <= 0) {
         // A format that did not tell its size before decoding.
         result.pictureSize = Size(img.width(), img.height());
@@ -206,7 +302,9 @@ ImageReadResult Image::readFile(const std::string& path, const ImageReadLimits& 
     }
     const QSize target = fitted(img.size(), limits.fitWidth, limits.fitPixels);
     if (target != img.size()) img = img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    result.image = imageFromQImage(img);
+    // Converted in place where the decoder's format allows it (as the RGB of
+    // a JPEG does): a tall picture is not held twice.
+    result.image = imageFromQImage(std::move(img).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return result;
 }
 
@@ -260,15 +358,31 @@ std::vector<std::uint8_t> Image::pngData() const {
     return encode(impl_->image, "png", -1);
 }
 
+static bool isOpaque(const QImage& premultiplied) {
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x)
+            if (qAlpha(row[x]) != 255) return false;
+    }
+    return true;
+}
+
 std::vector<std::uint8_t> Image::jpegData(double quality) const {
     if (isNull()) return {};
-    QImage flat(impl_->image.size(), QImage::Format_RGB32);
+    const QImage& img = impl_->image;
+    const int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    // An opaque image is encoded from its own pixels, read as RGB (where
+    // every pixel is opaque, premultiplied colours are the colours): a tall
+    // picture is not copied once more.
+    if (isOpaque(img))
+        return encode(QImage(img.constBits(), img.width(), img.height(), img.bytesPerLine(), QImage::Format_RGB32),
+                      "jpeg", q);
+    QImage flat(img.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     {
         QPainter p(&flat);
-        p.drawImage(0, 0, impl_->image);
+        p.drawImage(0, 0, img);
     }
-    int q = int(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
     return encode(flat, "jpeg", q);
 }
 

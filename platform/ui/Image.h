@@ -56,7 +56,10 @@ public:
     // size costs no memory, unless its scans need a store of the whole
     // picture's coefficients first (progressive) larger than
     // JPEG_WHOLE_STORE_LIMIT; every other format is decoded whole and then
-    // scaled, so it is refused above wholeDecodeMaxPixels().
+    // scaled, so it is refused above wholeDecodeMaxPixels(). Data that the
+    // decoder finds damaged or cut short is refused (Damaged), not given with
+    // grey or garbage where it failed; bytes after a complete picture (the
+    // video of a motion photo) are no damage.
     static ImageReadResult readFile(const std::string& path, const ImageReadLimits& limits);
     static constexpr std::int64_t JPEG_WHOLE_STORE_LIMIT = std::int64_t(192) << 20;
     // The toolkit's decoding allocation limit at four bytes a pixel.
@@ -117,7 +120,7 @@ enum class ImageReadFailure {
     FileTooLarge,  // more bytes than allowed
     NotAnImage,    // no format here reads it (text, or HEIC without a plugin)
     TooLarge,      // more pixels than may be decoded
-    Damaged,       // a known format whose data cannot be decoded
+    Damaged,       // a known format whose data cannot be decoded, is damaged or ends early
 };
 
 struct ImageReadLimits {

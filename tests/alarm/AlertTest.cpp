@@ -6,7 +6,9 @@
 
 #include "alarm/AlarmBannerView.h"
 #include "core/AppState.h"
+#include "core/ColorText.h"
 #include "platform/ui/Window.h"
+#include "support/ImageFiles.h"
 #include "support/UiHarness.h"
 
 #include <cmath>
@@ -179,6 +181,33 @@ TEST_F(AlertTest, AbsurdNumbersInTheStateFileBuildTheBannerWithinTheEditorsRange
         EXPECT_FALSE(b->snapshot().isNull());
         // The file keeps its value until the user applies in the editor.
         EXPECT_EQ(*platform::files::read(core::STATE_PATH()), text);
+    }
+}
+
+TEST_F(AlertTest, ACutShortStoredImageLeavesTheBannerItsColour) {
+    const std::string jpeg = imagefiles::jpegBytes(640, 480);
+    struct Case {
+        std::string what;
+        std::string bytes;
+        bool image;
+    } cases[] = {
+        {"whole", jpeg, true},
+        {"cut short", jpeg.substr(0, jpeg.size() * 2 / 3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->dismissAlert();
+        touch(core::ALARM_BG_DIR() + "/alarm_bg.jpg", c.bytes);
+        core::AppState state;
+        state.alarmBgImage = "alarm_bg.jpg";
+        state.alarmBgColorHex = "#2E5299";
+        engine->loadBannerBackground(state);
+        EXPECT_EQ(engine->bannerImage.isNull(), !c.image);
+        present();
+        auto b = banner();
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->bgImage().isNull(), !c.image);
+        EXPECT_EQ(core::hexString(b->bgColor()), "#2E5299");
     }
 }
 

@@ -430,7 +430,7 @@ TEST_F(BannerValuesTest, TheBannersNumbersAreKeptInTheEditorsRanges) {
 TEST_F(BannerValuesTest, AStoredPhonePhotoIsReadScaledToTheStoredWidth) {
     // Written by another program: a 48-megapixel photo, read scaled down
     // while it is decoded rather than refused.
-    touch(core::ALARM_BG_DIR() + "/alarm_bg.jpg", imagefiles::announcing(imagefiles::jpegBytes(64, 48), 8000, 6000));
+    touch(core::ALARM_BG_DIR() + "/alarm_bg.jpg", imagefiles::flatJpeg(8000, 6000));
     core::AppState s;
     s.alarmBgImage = "alarm_bg.jpg";
     engine->loadBannerBackground(s);

@@ -355,6 +355,8 @@ TEST_F(EditorApply, ACancelledChoiceChangesNothingAndARefusedOneSaysWhy) {
     const std::string huge = imagefiles::writeFile(dir + "/huge.png", imagefiles::pngHeader(20000, 20000));
     const std::string damaged =
         imagefiles::writeFile(dir + "/cut.jpg", std::string("\xFF\xD8\xFF\xE0\0\x02junk", 10));
+    const std::string photo = imagefiles::jpegBytes(640, 480);
+    const std::string cutShort = imagefiles::writeFile(dir + "/download.jpg", photo.substr(0, photo.size() * 2 / 3));
     const std::string tooBig = imagefiles::writeFile(dir + "/big.jpg", imagefiles::jpegBytes(64, 48));
     std::filesystem::resize_file(tooBig, (std::uintmax_t(256) << 20) + 1);  // sparse: nothing is written
     const std::string fifo = dir + "/pipe.png";
@@ -367,6 +369,7 @@ TEST_F(EditorApply, ACancelledChoiceChangesNothingAndARefusedOneSaysWhy) {
         {notImage, "notes.png · 不是可读取的图片格式（可用 PNG、JPEG、GIF、BMP、TIFF、WebP）"},
         {huge, "huge.png · 图片过大（20000×20000 像素）"},
         {damaged, "cut.jpg · 图片数据已损坏，无法解码"},
+        {cutShort, "download.jpg · 图片数据已损坏，无法解码"},
         {tooBig, "big.jpg · 文件超过 256 MB"},
         {fifo, "pipe.png · 无法读取该文件"},
         {dir + "/missing.png", "missing.png · 无法读取该文件"},
@@ -396,18 +399,18 @@ TEST_F(EditorApply, ACancelledChoiceChangesNothingAndARefusedOneSaysWhy) {
     EXPECT_TRUE(AlarmBackgroundWindow::isOpen());
 }
 
-TEST_F(EditorApply, PhonePhotosAreShownStoredAt1600AndRingInTheBanner) {
-    // JPEGs announcing the pictures of phones; the decoder fills the pixels.
-    const std::string jpeg = imagefiles::jpegBytes(64, 48);
+TEST_F(EditorApply, PhotosAndTallPicturesAreShownStoredAtMost1600WideAndRingInTheBanner) {
+    // Complete JPEGs of the sizes of phone photos, and a long screenshot.
     struct Case {
         std::string what;
         std::string bytes;
         int w, h;  // read, shown and stored
     } cases[] = {
-        {"48 megapixels", imagefiles::announcing(jpeg, 8000, 6000), 1600, 1200},
-        {"48 megapixels taken upright", imagefiles::withOrientation(imagefiles::announcing(jpeg, 8000, 6000), 6),
-         1600, 2133},
-        {"200 megapixels", imagefiles::announcing(jpeg, 16320, 12240), 1600, 1200},
+        {"48 megapixels", imagefiles::flatJpeg(8000, 6000), 1600, 1200},
+        {"48 megapixels taken upright", imagefiles::withOrientation(imagefiles::flatJpeg(8000, 6000), 6), 1600, 2133},
+        {"200 megapixels", imagefiles::flatJpeg(16320, 12240), 1600, 1200},
+        {"a long screenshot", imagefiles::flatJpeg(1200, 5000), 1200, 5000},
+        {"a tall photo", imagefiles::flatJpeg(3000, 9000), 1600, 4800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,6 +442,23 @@ TEST_F(EditorApply, PhonePhotosAreShownStoredAt1600AndRingInTheBanner) {
     }
 }
 
+TEST_F(EditorApply, ACutShortJpegIsRefusedAndApplyStoresNoImage) {
+    auto e = open();
+    platform::Application::shared().resetBeepCount();
+    const std::string jpeg = imagefiles::flatJpeg(1200, 5000);
+    pick(*e, imagefiles::writeFile(testenv::tempDir() + "/half.jpg", jpeg.substr(0, jpeg.size() / 2)));
+    EXPECT_FALSE(e->stage->hasImage());
+    EXPECT_EQ(platform::Application::shared().beepCount(), 1);
+    ASSERT_EQ(delivered().size(), 1u);
+    EXPECT_EQ(delivered()[0].body, "half.jpg · 图片数据已损坏，无法解码");
+    e->applyAndClose();
+    EXPECT_FALSE(savedState().alarmBgImage);
+    EXPECT_FALSE(platform::files::exists(bannerFile()));
+    EXPECT_TRUE(alarms::AlarmManager::shared().bannerImage.isNull());
+    ASSERT_EQ(delivered().size(), 2u);
+    EXPECT_EQ(delivered()[1].body, "比例 6:1 · 字号 16pt · 纯色背景");
+}
+
 TEST(EditorImageLimit, PicturesAreReadWithinTheLimitsScaledToTheStoredWidth) {
     const std::string dir = testenv::tempDir();
     const std::string path = dir + "/photo.png";
@@ -459,17 +479,24 @@ TEST(EditorImageLimit, PicturesAreReadWithinTheLimitsScaledToTheStoredWidth) {
     EXPECT_EQ(alarms::BANNER_IMAGE_MAX_PIXELS, 300'000'000);
     EXPECT_EQ(alarms::BANNER_IMAGE_MAX_BYTES, std::size_t(256) << 20);
     // A JPEG is read scaled while decoding up to the limit, not beyond.
-    const std::string jpeg = imagefiles::jpegBytes(64, 48);
-    const auto limit = alarms::readBannerImage(imagefiles::writeFile(dir + "/a.jpg", imagefiles::announcing(jpeg, 20000, 15000)));
+    const auto limit = alarms::readBannerImage(imagefiles::writeFile(dir + "/a.jpg", imagefiles::flatJpeg(20000, 15000)));
     EXPECT_EQ(limit.image.pixelWidth(), 1600);
     EXPECT_EQ(limit.image.pixelHeight(), 1200);
-    const auto beyond = alarms::readBannerImage(imagefiles::writeFile(dir + "/b.jpg", imagefiles::announcing(jpeg, 20000, 15001)));
+    const auto beyond = alarms::readBannerImage(
+        imagefiles::writeFile(dir + "/b.jpg", imagefiles::announcing(imagefiles::jpegBytes(64, 48), 20000, 15001)));
     EXPECT_TRUE(beyond.image.isNull());
     EXPECT_EQ(beyond.failure, platform::ImageReadFailure::TooLarge);
-    // The width Apply stores and the bound of tall pictures.
-    const auto tall = alarms::readBannerImage(imagefiles::writeFile(dir + "/c.jpg", imagefiles::announcing(jpeg, 3000, 9000)));
-    EXPECT_EQ(tall.image.pixelWidth(), 1306);
-    EXPECT_EQ(tall.image.pixelHeight(), 3919);
+    // Tall pictures at the width Apply stores, up to 1600 x 12800 pixels in
+    // all; beyond that scaled to that many, aspect kept.
+    struct Tall {
+        int w, h, outW, outH;
+    } talls[] = {{1200, 5000, 1200, 5000}, {3200, 25600, 1600, 12800}, {1000, 32000, 800, 25600}};
+    for (const Tall& t : talls) {
+        SCOPED_TRACE(std::to_string(t.w) + "x" + std::to_string(t.h));
+        const auto read = alarms::readBannerImage(imagefiles::writeFile(dir + "/tall.jpg", imagefiles::flatJpeg(t.w, t.h)));
+        EXPECT_EQ(read.image.pixelWidth(), t.outW);
+        EXPECT_EQ(read.image.pixelHeight(), t.outH);
+    }
 }
 
 // ---- Reset ------------------------------------------------------------------------------------------

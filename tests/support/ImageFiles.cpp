@@ -6,9 +6,65 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace imagefiles {
+
+namespace {
+
+// Entropy-coded data: bits most significant first, a stuffed zero after
+// every 0xFF byte, the last byte filled up with ones.
+class BitWriter {
+public:
+    void put(std::uint32_t bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = std::uint8_t(byte_ << 1 | ((bits >> i) & 1));
+            if (++filled_ == 8) {
+                out_ += char(byte_);
+                if (byte_ == 0xFF) out_ += '\0';
+                byte_ = 0;
+                filled_ = 0;
+            }
+        }
+    }
+    std::string finish() {
+        if (filled_ > 0) put(0xFF, 8 - filled_);
+        return out_;
+    }
+
+private:
+    std::string out_;
+    std::uint8_t byte_ = 0;
+    int filled_ = 0;
+};
+
+std::string segment(int marker, const std::string& body) {
+    const size_t length = body.size() + 2;
+    return std::string{char(0xFF), char(marker), char(length >> 8), char(length & 0xFF)} + body;
+}
+
+// A Huffman table: `counts[i]` symbols of code length i + 1, then the symbols.
+std::string huffmanTable(int tableClass, std::vector<int> counts, const std::string& symbols) {
+    counts.resize(16);
+    std::string body(1, char(tableClass << 4));
+    for (int n : counts) body += char(n);
+    return body + symbols;
+}
+
+std::string be32(std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : type + data) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return be32(std::uint32_t(data.size())) + type + data + be32(c ^ 0xFFFFFFFFu);
+}
+
+}  // namespace
 
 std::string jpegBytes(int w, int h, bool progressive) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -23,6 +79,50 @@ std::string jpegBytes(int w, int h, bool progressive) {
     writer.setProgressiveScanWrite(progressive);
     EXPECT_TRUE(writer.write(img));
     return data.toStdString();
+}
+
+std::string flatJpeg(int w, int h, bool progressive) {
+    const long blocks = long((w + 7) / 8) * ((h + 7) / 8);
+    // Quantisation 1 everywhere: a block's DC coefficient is 8 x its level
+    // above 128; the first block sets the grey, every next one repeats it.
+    const int dc = (FLAT_JPEG_GREY - 128) * 8;  // 576: category 10
+    const int category = 10;
+    // DC codes: "0" no change, "10" category 10. AC codes: baseline "0" end
+    // of block; progressive "0000" to "1110", runs of 2^0 to 2^14 blocks
+    // ending their band.
+    const std::string dcTable = huffmanTable(0, {1, 1}, std::string{0, char(category)});
+    std::string acSymbols;
+    for (int r = 0; r <= 14; ++r) acSymbols += char(r << 4);
+    const std::string acTable =
+        progressive ? huffmanTable(1, {0, 0, 0, 15}, acSymbols) : huffmanTable(1, {1}, std::string(1, '\0'));
+    auto scanHeader = [](int first, int last) {
+        return segment(0xDA, std::string{1, 1, 0, char(first), char(last), 0});
+    };
+
+    std::string jpeg = "\xFF\xD8";
+    jpeg += segment(0xDB, std::string(1, '\0') + std::string(64, char(1)));
+    jpeg += segment(progressive ? 0xC2 : 0xC0,
+                    std::string{8, char(h >> 8), char(h & 0xFF), char(w >> 8), char(w & 0xFF), 1, 1, 0x11, 0});
+    jpeg += segment(0xC4, dcTable + acTable);
+    BitWriter dcBits;
+    dcBits.put(0b10, 2);
+    dcBits.put(std::uint32_t(dc), category);
+    if (!progressive) dcBits.put(0, 1);
+    for (long i = 1; i < blocks; ++i) dcBits.put(0, progressive ? 1 : 2);
+    jpeg += scanHeader(0, progressive ? 0 : 63) + dcBits.finish();
+    if (progressive) {
+        BitWriter acBits;
+        for (long left = blocks; left > 0;) {
+            const long run = std::min(left, 32767L);
+            int r = 0;
+            while ((2L << r) <= run) ++r;
+            acBits.put(std::uint32_t(r), 4);
+            acBits.put(std::uint32_t(run - (1L << r)), r);
+            left -= run;
+        }
+        jpeg += scanHeader(1, 63) + acBits.finish();
+    }
+    return jpeg + "\xFF\xD9";
 }
 
 std::string announcing(std::string jpeg, int w, int h) {
@@ -50,23 +150,58 @@ std::string withOrientation(const std::string& jpeg, int orientation) {
 }
 
 std::string pngHeader(std::uint32_t w, std::uint32_t h) {
-    auto crc32 = [](const std::string& bytes) {
-        std::uint32_t c = 0xFFFFFFFFu;
-        for (unsigned char b : bytes) {
-            c ^= b;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return c ^ 0xFFFFFFFFu;
-    };
-    auto be32 = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        return be32(std::uint32_t(data.size())) + type + data + be32(crc32(type + data));
-    };
     std::string png = "\x89PNG\r\n\x1a\n";
-    png += chunk("IHDR", be32(w) + be32(h) + std::string{8, 2, 0, 0, 0});
-    png += chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
-    png += chunk("IEND", "");
+    png += pngChunk("IHDR", be32(w) + be32(h) + std::string{8, 2, 0, 0, 0});
+    png += pngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    png += pngChunk("IEND", "");
     return png;
+}
+
+std::string pngBytes(int w, int h, bool interlaced) {
+    // Adam7: each pass takes every dx-th pixel from x0 of every dy-th row
+    // from y0; without interlacing one pass takes them all.
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    static const std::vector<Pass> adam7 = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const std::vector<Pass> whole = {{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const Pass& p : interlaced ? adam7 : whole) {
+        if (p.x0 >= w) continue;
+        for (int y = p.y0; y < h; y += p.dy) {
+            raw += '\0';  // no filter
+            for (int x = p.x0; x < w; x += p.dx) {
+                raw += char(x * 7 + y * 3);
+                raw += char(x * y);
+                raw += char(x ^ y);
+            }
+        }
+    }
+    const QByteArray zlib = qCompress(raw, 6).mid(4);  // without Qt's length in front
+    std::string png = "\x89PNG\r\n\x1a\n";
+    const std::string header = be32(std::uint32_t(w)) + be32(std::uint32_t(h)) + std::string{8, 2, 0, 0, char(interlaced)};
+    png += pngChunk("IHDR", header);
+    png += pngChunk("IDAT", zlib.toStdString());
+    png += pngChunk("IEND", "");
+    return png;
+}
+
+std::size_t scanOffset(const std::string& jpeg, int n) {
+    auto at = [&jpeg](std::size_t i) { return int(static_cast<unsigned char>(jpeg[i])); };
+    std::size_t i = 2;
+    while (i + 3 < jpeg.size()) {
+        if (at(i) != 0xFF) return std::string::npos;
+        const int marker = at(i + 1);
+        if (marker == 0xD9) return std::string::npos;
+        if (marker == 0xDA && n-- == 0) return i;
+        i += 2 + std::size_t(at(i + 2) << 8 | at(i + 3));
+        if (marker != 0xDA) continue;
+        // Past the scan's data: the next 0xFF not followed by a stuffed zero
+        // or a restart marker.
+        while (i + 1 < jpeg.size() && !(at(i) == 0xFF && at(i + 1) != 0 && (at(i + 1) < 0xD0 || at(i + 1) > 0xD7))) ++i;
+    }
+    return std::string::npos;
 }
 
 std::string writeFile(const std::string& path, const std::string& bytes) {

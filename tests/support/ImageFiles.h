@@ -1,9 +1,9 @@
 #pragma once
 // Image files for the tests of reading what the user chose: small real JPEGs,
-// and JPEG and PNG files whose header announces a large picture without
-// holding its pixels (the JPEG decoder fills what the file lacks; the PNG
-// one finds no data).
+// large complete JPEGs of one grey made without pixels, and JPEG and PNG
+// files whose header announces a large picture without holding its pixels.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,12 +12,24 @@ namespace imagefiles {
 // A small real JPEG (baseline, or progressive): its top half red, its bottom
 // half blue.
 std::string jpegBytes(int w, int h, bool progressive = false);
-// The same JPEG announcing a picture of w x h in its frame header.
+// A complete JPEG of w x h pixels of one grey (FLAT_JPEG_GREY), baseline or
+// progressive, one component: every block codes "as the one before" in a
+// few bits, so a 200-megapixel picture is a file of under a megabyte.
+inline constexpr int FLAT_JPEG_GREY = 200;
+std::string flatJpeg(int w, int h, bool progressive = false);
+// The same JPEG announcing a picture of w x h in its frame header: a file cut
+// short of nearly all its picture, for what is refused before decoding.
 std::string announcing(std::string jpeg, int w, int h);
 // The same JPEG with an EXIF orientation (6: turn a quarter clockwise to show).
 std::string withOrientation(const std::string& jpeg, int orientation);
 // A PNG that only announces its size: the header, an empty data chunk, the end.
 std::string pngHeader(std::uint32_t w, std::uint32_t h);
+// A real PNG of w x h pixels of changing colours (so that its data does not
+// shrink to nothing), interlaced (Adam7) or not.
+std::string pngBytes(int w, int h, bool interlaced = false);
+// Where the n-th scan (from 0) of a JPEG starts: the offset of its marker;
+// npos when the JPEG has fewer.
+std::size_t scanOffset(const std::string& jpeg, int n);
 // Writes `bytes` to `path` and gives the path back.
 std::string writeFile(const std::string& path, const std::string& bytes);
 
