@@ -34,6 +34,17 @@ int pixelsNear(const platform::Image& img, const Color& c, double tol = 0.12) {
     return n;
 }
 
+// How many pixels are nearer to colour c in `after` than in `before` by more
+// than `by` (the sum of the red, green and blue differences).
+int pixelsTakenTowards(const platform::Image& before, const platform::Image& after, const Color& c, double by) {
+    auto distance = [&](const Color& p) { return std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b); };
+    int n = 0;
+    for (int y = 0; y < before.pixelHeight(); ++y)
+        for (int x = 0; x < before.pixelWidth(); ++x)
+            if (distance(after.pixelColor(x, y)) < distance(before.pixelColor(x, y)) - by) ++n;
+    return n;
+}
+
 // A small landscape to put behind a banner: sky, sun, hills.
 platform::Image landscape(double w, double h) {
     return platform::Image::draw({w, h}, [&](platform::DrawContext& ctx) {
@@ -400,13 +411,15 @@ TEST(AlarmBannerSnapshots, EveryRatioWithAndWithoutImageOutlineAndSubLine) {
             if (v.posX == 0) {
                 EXPECT_NEAR(at.title.x + t.width / 2, L + (W - L - 16) / 2, 0.5) << name;
             }
-            // The outline shows: pixels of its colour that are not there without it.
+            // The outline shows: pixels it takes well towards its colour. (An
+            // outline of 1.5 points shows 0.75 of a point outside the glyphs,
+            // so its pixels are a blend of ink and background.)
             if (v.stroke > 0) {
                 const Color ink(0.05, 0.05, 0.3);
-                const int with = pixelsNear(b->snapshot(), ink, 0.1);
+                const platform::Image with = b->snapshot();
                 b->setTextStyle(Color::white(), 0, ink, std::nullopt);
-                const int without = pixelsNear(b->snapshot(), ink, 0.1);
-                EXPECT_GT(with - without, 30) << name;
+                const platform::Image without = b->snapshot();
+                EXPECT_GT(pixelsTakenTowards(without, with, ink, 0.3), 30) << name;
             }
         }
     }
