@@ -57,10 +57,10 @@ void AlarmManager::presentAlert(double spent) {
         }
     }
 
-    // 3-4. The box and the title size for the message.
-    const std::string text = platform::trimmingWhitespaceAndNewlines(message);
-    const BannerLayout lay = layout(text, bannerRatio, textSize);
-    const double width = lay.size.width, height = lay.size.height;
+    // 3-4. The banner, as the engine's values say now (later changes do not
+    //      reach it), in the box laid out for the message.
+    auto banner = makeBanner(spent);
+    const double width = banner->frame().width(), height = banner->frame().height();
 
     // 5-6. Top centre, 10 points below the top of the visible area.
     const platform::Rect area = alertArea();
@@ -77,14 +77,6 @@ void AlarmManager::presentAlert(double spent) {
     panel->setHasShadow(true);
     panel->setReleasedWhenClosed(false);
     panel->setCollectionBehavior(ALERT_COLLECTION_BEHAVIOR);
-
-    // 9. The banner, as the engine's values say now (later changes do not reach it).
-    auto banner = std::make_shared<AlarmBannerView>(platform::Rect{0, 0, width, height});
-    banner->configure(spent, text, lay.font);
-    banner->setTextStyle(textColor, textStroke, textStrokeColor, textFontName);
-    banner->setSubStyle(subGap, subColor);
-    banner->setTextPosition(textPosX, textPosY);
-    banner->setBackground(bannerImage, bannerColor, bannerCrop, bannerMode);
 
     // 10. One click closes it.
     std::weak_ptr<AlarmManager> weak = weak_from_this();
@@ -109,6 +101,18 @@ void AlarmManager::presentAlert(double spent) {
             if (auto self = weak.lock()) self->beginShaking();
         },
         platform::RunLoopMode::Common);
+}
+
+std::shared_ptr<AlarmBannerView> AlarmManager::makeBanner(double spent) const {
+    const std::string text = platform::trimmingWhitespaceAndNewlines(message);
+    const BannerLayout lay = layout(text, bannerRatio, textSize);
+    auto banner = std::make_shared<AlarmBannerView>(platform::Rect{0, 0, lay.size.width, lay.size.height});
+    banner->configure(spent, text, lay.font);
+    banner->setTextStyle(textColor, textStroke, textStrokeColor, textFontName);
+    banner->setSubStyle(subGap, subColor);
+    banner->setTextPosition(textPosX, textPosY);
+    banner->setBackground(bannerImage, bannerColor, bannerCrop, bannerMode);
+    return banner;
 }
 
 void AlarmManager::beginShaking() {

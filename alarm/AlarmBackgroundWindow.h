@@ -66,9 +66,15 @@ inline const std::vector<std::string> BANNER_IMAGE_TYPES = {"png", "jpg", "jpeg"
 // (BannerCropStage.h), this JPEG quality.
 inline constexpr double BANNER_JPEG_QUALITY = 0.9;
 
-// Limits of the controls (with the ranges in AlarmManager.h).
+// Limits of the controls. The banner itself takes stored numbers beyond
+// them (AlarmManager::loadBannerBackground); the controls show such a number
+// at their nearest end.
 inline constexpr double EDITOR_DEFAULT_TEXT_SIZE = 16;
+inline constexpr double TEXT_SIZE_MIN = 8;
 inline constexpr double TEXT_SIZE_LIMIT_MIN = 9;
+inline constexpr double TEXT_SIZE_LIMIT_MAX = 100;
+inline constexpr double STROKE_MAX = 50;
+inline constexpr double SUB_GAP_MAX = 60;
 
 class AlarmBackgroundWindow : public platform::WindowDelegate,
                               public std::enable_shared_from_this<AlarmBackgroundWindow> {

@@ -43,12 +43,6 @@ std::shared_ptr<platform::TextField> readout(const std::string& text) {
     return label;
 }
 
-// A text position as stored: 0 when absent (or not a number), within -1...1.
-double storedPosition(std::optional<double> v) {
-    const double x = v.value_or(0);
-    return std::isnan(x) ? 0 : std::clamp(x, -1.0, 1.0);
-}
-
 // A floating panel; and in front of the popover it was opened from, which
 // stays open beside it: the popover's window sits at the pop-up menu level,
 // and the editor, centred on the screen, would otherwise lie partly under it
@@ -121,8 +115,11 @@ void AlarmBackgroundWindow::build() {
     // 9-11. Text size.
     fontLabel = caption("字号");
     root->addSubview(fontLabel);
+    // A stored number is read as the banner reads it; the slider shows one
+    // beyond its ends at the nearest end.
     fontSlider = platform::Slider::make({}, TEXT_SIZE_MIN, TEXT_SIZE_LIMIT_MAX,
-                                        state.alarmTextSize.value_or(EDITOR_DEFAULT_TEXT_SIZE));
+                                        state.alarmTextSize ? storedTextSize(state.alarmTextSize)
+                                                            : EDITOR_DEFAULT_TEXT_SIZE);
     fontSlider->setAction(action(&AlarmBackgroundWindow::textStyleChanged));
     fontSlider->setContinuous(true);
     fontSlider->setControlSize(platform::ControlSize::Small);
@@ -143,7 +140,7 @@ void AlarmBackgroundWindow::build() {
     // 14-16. Outline.
     strokeLabel = caption("边框");
     root->addSubview(strokeLabel);
-    strokeSlider = platform::Slider::make({}, 0, STROKE_MAX, state.alarmTextStroke.value_or(0));
+    strokeSlider = platform::Slider::make({}, 0, STROKE_MAX, storedTextStroke(state.alarmTextStroke));
     strokeSlider->setAction(action(&AlarmBackgroundWindow::textStyleChanged));
     strokeSlider->setContinuous(true);
     strokeSlider->setControlSize(platform::ControlSize::Small);
@@ -216,8 +213,8 @@ void AlarmBackgroundWindow::build() {
 
     // 26. The text position.
     posPad = std::make_shared<TextPositionPad>(platform::Rect{});
-    posPad->setPosX(storedPosition(state.alarmTextPosX));
-    posPad->setPosY(storedPosition(state.alarmTextPosY));
+    posPad->setPosX(storedTextPosition(state.alarmTextPosX));
+    posPad->setPosY(storedTextPosition(state.alarmTextPosY));
     posPad->onChange = [weak = weak_from_this()](double, double) {
         if (auto self = weak.lock()) self->refreshPreview();
     };
@@ -269,10 +266,11 @@ void AlarmBackgroundWindow::build() {
     applyBtn->setAttributedTitle(platform::AttributedString("应用", applyAttrs));
     root->addSubview(applyBtn);
 
-    // 33. A stored gap counts as the user's, within 0...60.
-    if (state.alarmSubGap) {
+    // 33. A stored gap counts as the user's, within 0...60 (one that is not a
+    //     number is automatic, as on the banner).
+    if (const auto stored = storedSubGap(state.alarmSubGap)) {
         subGapTouched = true;
-        const double g = std::isnan(*state.alarmSubGap) ? 0 : std::clamp(*state.alarmSubGap, 0.0, SUB_GAP_MAX);
+        const double g = std::clamp(*stored, 0.0, SUB_GAP_MAX);
         subGapStepper->setDoubleValue(g);
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.0f", std::round(g));

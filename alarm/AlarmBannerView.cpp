@@ -150,7 +150,7 @@ void AlarmBannerView::configure(double spent, const std::string& message, double
 void AlarmBannerView::setTextStyle(const platform::Color& color, double strokeWidth,
                                    const platform::Color& strokeColor, const std::optional<std::string>& fontName) {
     titleColor_ = color;
-    strokeW_ = std::max(0.0, strokeWidth);
+    strokeW_ = std::max(0.0, strokeWidth);  // not a number: 0
     strokeColor_ = strokeColor;
     titleFontName_ = fontName;
     setNeedsDisplay();
@@ -165,8 +165,9 @@ void AlarmBannerView::setSubStyle(std::optional<double> gap, std::optional<platf
 }
 
 void AlarmBannerView::setTextPosition(double x, double y) {
-    posX_ = std::clamp(x, -1.0, 1.0);
-    posY_ = std::clamp(y, -1.0, 1.0);
+    // Not a number: the centre.
+    posX_ = std::isnan(x) ? 0 : std::clamp(x, -1.0, 1.0);
+    posY_ = std::isnan(y) ? 0 : std::clamp(y, -1.0, 1.0);
     setNeedsDisplay();
 }
 

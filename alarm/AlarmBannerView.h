@@ -116,12 +116,13 @@ public:
     // Title = the message trimmed (the default title when empty), sub line =
     // "已计时 " + fmtHMS(spent) + " · 点击此框关闭并停止铃声", title size at least 8.
     void configure(double spent, const std::string& message, double fontSize);
-    // Title colour, outline width (points, at least 0) and colour, font name.
+    // Title colour, outline width (points, at least 0; not a number: 0) and
+    // colour, font name.
     void setTextStyle(const platform::Color& color, double strokeWidth, const platform::Color& strokeColor,
                       const std::optional<std::string>& fontName);
     // Sub-line gap (at least 0; none: automatic) and colour (none: the title's).
     void setSubStyle(std::optional<double> gap, std::optional<platform::Color> color);
-    // Text position, each clamped to -1...1 (no re-layout).
+    // Text position, each clamped to -1...1, not a number as 0 (no re-layout).
     void setTextPosition(double x, double y);
     // Background image (null: none), colour, crop and fit, stored unchecked.
     void setBackground(const platform::Image& image, const platform::Color& color,

@@ -25,29 +25,28 @@ std::optional<std::string> bannerImagePath(const std::optional<std::string>& nam
 
 namespace {
 
-// A text position: clamped to -1...1; not a number counts as the centre.
-double clampedPosition(std::optional<double> v) {
-    double x = v.value_or(0);
-    if (std::isnan(x)) return 0;
-    return std::clamp(x, -1.0, 1.0);
+// A stored number that is a number, within +-bound; none otherwise.
+std::optional<double> bounded(std::optional<double> stored, double bound) {
+    if (!stored || std::isnan(*stored)) return std::nullopt;
+    return std::clamp(*stored, -bound, bound);
 }
 
-// A stored number within [lo, hi]; not a number gives lo.
-double withinRange(double v, double lo, double hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); }
-
-// The ratios the editor offers, the smallest and the largest.
-constexpr double RATIO_MIN = [] {
-    double r = core::ALARM_BG_RATIOS[0].ratio;
-    for (const auto& entry : core::ALARM_BG_RATIOS) r = std::min(r, entry.ratio);
-    return r;
-}();
-constexpr double RATIO_MAX = [] {
-    double r = core::ALARM_BG_RATIOS[0].ratio;
-    for (const auto& entry : core::ALARM_BG_RATIOS) r = std::max(r, entry.ratio);
-    return r;
-}();
-
 }  // namespace
+
+double storedBannerRatio(std::optional<double> stored) {
+    const double r = stored.value_or(ALARM_DEFAULT_RATIO);
+    return r > ALARM_STORED_RATIO_ABOVE && r < ALARM_STORED_RATIO_BELOW ? r : ALARM_DEFAULT_RATIO;
+}
+
+double storedTextSize(std::optional<double> stored) { return bounded(stored, ALARM_TEXT_SIZE_BOUND).value_or(0); }
+
+double storedTextStroke(std::optional<double> stored) {
+    return bounded(stored, ALARM_TEXT_STROKE_BOUND).value_or(0);
+}
+
+std::optional<double> storedSubGap(std::optional<double> stored) { return bounded(stored, ALARM_SUB_GAP_BOUND); }
+
+double storedTextPosition(std::optional<double> stored) { return bounded(stored, 1).value_or(0); }
 
 // ---- Creation ------------------------------------------------------------------
 
@@ -182,16 +181,15 @@ void AlarmManager::loadBannerBackground(const core::AppState& state) {
     bannerColor = state.alarmBannerColor();
     bannerCrop = state.alarmBgCrop;
     bannerMode = state.alarmBgMode.value_or(0);
-    const double ratio = state.alarmBgRatio.value_or(ALARM_DEFAULT_RATIO);
-    bannerRatio = ratio > 1 && ratio < 10 ? std::clamp(ratio, RATIO_MIN, RATIO_MAX) : ALARM_DEFAULT_RATIO;
-    textSize = state.alarmTextSize ? withinRange(*state.alarmTextSize, TEXT_SIZE_MIN, TEXT_SIZE_LIMIT_MAX) : 0;
+    bannerRatio = storedBannerRatio(state.alarmBgRatio);
+    textSize = storedTextSize(state.alarmTextSize);
     textColor = state.alarmPromptColor();
-    textStroke = withinRange(state.alarmTextStroke.value_or(0), 0, STROKE_MAX);
+    textStroke = storedTextStroke(state.alarmTextStroke);
     textStrokeColor = state.alarmPromptStrokeColor();
     textFontName = state.alarmTextFont;
-    textPosX = clampedPosition(state.alarmTextPosX);
-    textPosY = clampedPosition(state.alarmTextPosY);
-    subGap = state.alarmSubGap ? std::optional<double>(withinRange(*state.alarmSubGap, 0, SUB_GAP_MAX)) : std::nullopt;
+    textPosX = storedTextPosition(state.alarmTextPosX);
+    textPosY = storedTextPosition(state.alarmTextPosY);
+    subGap = storedSubGap(state.alarmSubGap);
     subColor = state.alarmSubColor();
     bannerImage = {};
     if (auto path = bannerImagePath(state.alarmBgImage)) bannerImage = readBannerImage(*path).image;

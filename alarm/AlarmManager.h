@@ -42,6 +42,7 @@ class Sound;
 
 namespace alarms {
 
+class AlarmBannerView;
 class AlarmPanel;
 
 // ---- Constants ---------------------------------------------------------------
@@ -63,13 +64,22 @@ inline constexpr double ALARM_EXPIRY_MARGIN = 0.05;  // a tick with this little 
 inline constexpr double ALARM_MIN_SECONDS = 1.0;      // start and resume need more than this
 // Default banner ratio (width / height) where the saved one is absent or unusable.
 inline constexpr double ALARM_DEFAULT_RATIO = 6.0;
-// The ranges of the banner's numbers: what the editor's controls can set. The
-// state file can hold anything another program wrote; the banner takes its
-// numbers within these ranges (loadBannerBackground).
-inline constexpr double TEXT_SIZE_MIN = 8;
-inline constexpr double TEXT_SIZE_LIMIT_MAX = 100;
-inline constexpr double STROKE_MAX = 50;
-inline constexpr double SUB_GAP_MAX = 60;
+// A stored ratio is used only strictly between these; any other gives the default.
+inline constexpr double ALARM_STORED_RATIO_ABOVE = 1;
+inline constexpr double ALARM_STORED_RATIO_BELOW = 10;
+// The state file may have been written by another program, so its title
+// size, outline and gap are held within these bounds (either sign) when they
+// are loaded: far beyond anything the editor sets (a title up to the
+// layout's largest fit of about 227 points, outline 50, gap 60), and where
+// a larger number would no longer change the banner: any wish from about
+// 227 points on gives the largest title that fits, an outline 2000 points
+// wide covers the largest banner (900 x 300) wherever its title stands, a
+// gap above the banner's height hides the sub line. The banner draws in a
+// few milliseconds at these bounds as with ordinary numbers
+// (bench/alarm_bench.cpp, BM_DrawBanner).
+inline constexpr double ALARM_TEXT_SIZE_BOUND = 1000;
+inline constexpr double ALARM_TEXT_STROKE_BOUND = 2000;
+inline constexpr double ALARM_SUB_GAP_BOUND = 1000;
 
 // Sounds: a volume at or below this is silence (no sound, no beep).
 inline constexpr float ALARM_SILENT_VOLUME = 0.001f;
@@ -134,6 +144,24 @@ platform::Font resolveAlarmFont(const std::string& name, double size, const Font
 // not "." or "..") of a regular file in ALARM_BG_DIR. The state file is
 // written by another program too, so its name must never lead elsewhere.
 std::optional<std::string> bannerImagePath(const std::optional<std::string>& name);
+
+// ---- The banner's numbers as stored -------------------------------------------------
+// How loadBannerBackground reads each number of the saved state; the editor
+// starts its controls from the same readings.
+
+// Absent, not above 1, not below 10 or not a number: 6. Else as stored.
+double storedBannerRatio(std::optional<double> stored);
+// Absent or not a number: 0 (automatic). Else as stored, within
+// +-ALARM_TEXT_SIZE_BOUND.
+double storedTextSize(std::optional<double> stored);
+// Absent or not a number: 0 (no outline). Else as stored, within
+// +-ALARM_TEXT_STROKE_BOUND (the banner draws none at 0.01 or less).
+double storedTextStroke(std::optional<double> stored);
+// Absent or not a number: none (automatic). Else as stored, within
+// +-ALARM_SUB_GAP_BOUND (the banner takes a negative gap as 0).
+std::optional<double> storedSubGap(std::optional<double> stored);
+// Absent or not a number: 0 (the centre). Else within -1...1.
+double storedTextPosition(std::optional<double> stored);
 
 // ---- The engine ------------------------------------------------------------------
 
@@ -203,12 +231,19 @@ public:
     void stop();
 
     // Copies the banner settings of a saved state into the banner values, each
-    // with its default when absent and its number within the editor's range
-    // (ratio, title size, outline, gap, position); the state keeps what it
-    // holds. Reads the banner image as the editor reads a chosen one
+    // with its default when absent: the ratio when strictly between 1 and 10
+    // (else 6), the title size, outline and gap as stored (within their
+    // bounds), the text position within -1...1 (see the stored* functions
+    // below). Reads the banner image as the editor reads a chosen one
     // (readBannerImage): a file that is missing, damaged or cut short leaves
     // the banner its colour. Writes nothing.
     void loadBannerBackground(const core::AppState& state);
+
+    // The banner the alert shows for the current banner values and message:
+    // its box and title size from layout(message, bannerRatio, textSize), the
+    // sub line telling `spent` seconds, the text style and position, the
+    // background. The frame is (0, 0, box width, box height).
+    std::shared_ptr<AlarmBannerView> makeBanner(double spent) const;
 
     // Seconds as "MM:SS" below one hour, else "H:MM:SS" (hours not wrapped):
     // rounded half away from zero, negatives (and not-a-number) as 0.

@@ -7,15 +7,38 @@
 //   BM_LayoutEveryRatio     the same for each of the five ratios, one after another
 //   BM_MaxTextSize          AlarmManager::maxTextSize, 6:1
 //   BM_TextWidth            one measurement of the long message at 16 points
+//
+// And the banner the alert shows, for numbers as a state file may hold them:
+// loaded by the engine (AlarmManager::loadBannerBackground), laid out and
+// built as the alert builds it (makeBanner), drawn offscreen with its icon
+// and layer (View::snapshot), once per iteration.
+//
+//   BM_DrawBanner/<case>    the label: box, title size and the outline that
+//                           reaches the drawing, in points
+//
+// The cases: ordinary banners with and without an outline, the largest the
+// editor makes, the engine's bounds (ALARM_*_BOUND) and a stored 1e6 held at
+// them; then, set on the engine directly past the bounds, wider outlines and
+// larger title wishes, to show that the cost levels off rather than grows.
 
+#include "BenchHome.h"
+
+#include "alarm/AlarmBannerView.h"
 #include "alarm/AlarmManager.h"
+#include "core/AppState.h"
 #include "core/Paths.h"
 #include "platform/sys/Scheduler.h"
 #include "platform/ui/Application.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -50,16 +73,95 @@ void BM_TextWidth(benchmark::State& st) {
 }
 BENCHMARK(BM_TextWidth)->Unit(benchmark::kMicrosecond);
 
+// ---- The banner as the alert shows it -------------------------------------------
+
+const std::string SHORT_MESSAGE = "该休息了，站起来走走";
+
+struct BannerCase {
+    const char* name;
+    std::string message;
+    double ratio;
+    std::optional<double> size, stroke, gap;
+    bool unbounded = false;  // the engine's values set directly, past the bounds
+};
+
+const std::vector<BannerCase>& bannerCases() {
+    static const std::vector<BannerCase> cases = [] {
+        const double B_SIZE = alarms::ALARM_TEXT_SIZE_BOUND, B_STROKE = alarms::ALARM_TEXT_STROKE_BOUND,
+                     B_GAP = alarms::ALARM_SUB_GAP_BOUND;
+        std::vector<BannerCase> c = {
+            {"plain", SHORT_MESSAGE, 6, std::nullopt, std::nullopt, std::nullopt},
+            {"plain_long", LONG_MESSAGE, 6, std::nullopt, std::nullopt, std::nullopt},
+            {"ordinary", SHORT_MESSAGE, 6, std::nullopt, 2, std::nullopt},
+            {"ordinary_long", LONG_MESSAGE, 6, std::nullopt, 2, std::nullopt},
+            {"editor_largest", SHORT_MESSAGE, 16.0 / 9, 227, 50, 60},
+            {"editor_largest_long", LONG_MESSAGE, 16.0 / 9, 227, 50, 60},
+            {"bounds", SHORT_MESSAGE, 16.0 / 9, B_SIZE, B_STROKE, B_GAP},
+            {"bounds_long", LONG_MESSAGE, 16.0 / 9, B_SIZE, B_STROKE, B_GAP},
+            {"bounds_6x1", SHORT_MESSAGE, 6, B_SIZE, B_STROKE, B_GAP},
+            {"bounds_3x1", SHORT_MESSAGE, 3, B_SIZE, B_STROKE, B_GAP},
+            {"stored_1e6", SHORT_MESSAGE, 16.0 / 9, 1e6, 1e6, 1e6},
+        };
+        for (double stroke : {100.0, 500.0, 2000.0, 1e4, 1e6})
+            c.push_back({"outline", SHORT_MESSAGE, 16.0 / 9, 227, stroke, std::nullopt, true});
+        for (double size : {1000.0, 9999.0, 1e6})
+            c.push_back({"title_size", SHORT_MESSAGE, 16.0 / 9, size, 50, std::nullopt, true});
+        return c;
+    }();
+    return cases;
+}
+
+void BM_DrawBanner(benchmark::State& st, const BannerCase& c) {
+    auto engine = alarms::AlarmManager::create();
+    engine->message = c.message;
+    core::AppState state;
+    state.alarmBgRatio = c.ratio;
+    state.alarmTextSize = c.size;
+    state.alarmTextStroke = c.stroke;
+    state.alarmSubGap = c.gap;
+    engine->loadBannerBackground(state);
+    if (c.unbounded) {
+        engine->textSize = c.size.value_or(0);
+        engine->textStroke = c.stroke.value_or(0);
+    }
+    std::shared_ptr<alarms::AlarmBannerView> banner;
+    for (auto _ : st) {
+        banner = engine->makeBanner(1500);
+        benchmark::DoNotOptimize(banner->snapshot());
+    }
+    char label[160];
+    std::snprintf(label, sizeof label, "%.0fx%.0f @%.1f outline %.0f", banner->frame().width(),
+                  banner->frame().height(), banner->titleFontSize(), banner->strokeW());
+    st.SetLabel(label);
+}
+
+void registerBannerCases() {
+    for (const BannerCase& c : bannerCases()) {
+        std::string name = std::string("BM_DrawBanner/") + c.name;
+        if (c.unbounded) {
+            char v[32];
+            std::snprintf(v, sizeof v, "/%g", std::string(c.name) == "outline" ? *c.stroke : *c.size);
+            name += v;
+        }
+        benchmark::RegisterBenchmark(name.c_str(), BM_DrawBanner, c)->Unit(benchmark::kMillisecond);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);  // fonts need the toolkit, never a display
+    const std::string home = bench::useTemporaryHome(true);  // fonts need the toolkit, never a display
+    if (home.empty()) return 2;
     benchmark::Initialize(&argc, argv);
-    return platform::runApplication(argc, argv, [] {
+    registerBannerCases();
+    const int rc = platform::runApplication(argc, argv, [] {
         platform::scheduler().asyncMain([] {
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();
             platform::Application::shared().terminate();
         });
     });
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return rc;
 }

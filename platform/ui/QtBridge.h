@@ -13,10 +13,14 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
+
+#include <cstddef>
+#include <functional>
 
 namespace platform {
 
@@ -76,6 +80,17 @@ QImage qImageOf(const Image& img);
 void gaussianBlur(QImage& img, double sigma);
 // How many pixels far gaussianBlur spreads a pixel (the three boxes' radii).
 int gaussianBlurReach(double sigma);
+
+// Paints what a pen `width` wide (user units, round joins) stroking the
+// contour of a shape would paint, in `color`, through the painter's clip,
+// opacity and compositing. The shape is what `paintShape` paints, opaque,
+// with the painter it is handed (in the user space of `qp`), within
+// `shapeBounds`. Worked out from the shape's coverage and its distance
+// transform, so the work does not grow with the width: it covers only the
+// device pixels the pen can reach (within the device and the clip) and the
+// parts of the shape near them. Returns how many pixels it worked on.
+std::size_t strokeShapeContour(QPainter& qp, const QRectF& shapeBounds,
+                               const std::function<void(QPainter&)>& paintShape, double width, const QColor& color);
 
 // ---- views ----------------------------------------------------------------------
 // The widget behind a View. It forwards painting, geometry and events.

@@ -9,12 +9,21 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <memory>
 
 namespace platform {
+
+namespace {
+// The pixels worked on for outlines so far (textOutlinePixelCount).
+std::atomic<std::uint64_t> gOutlinePixels{0};
+}  // namespace
+
+std::uint64_t textOutlinePixelCount() { return gOutlinePixels; }
 
 double strokePercentForOutline(double outlinePoints, double fontSize) {
     return outlinePoints * 100.0 / std::max(1.0, fontSize);
@@ -319,8 +328,7 @@ void paintLayout(QPainter& qp, const TextLayout& tl,
                     }
                     if (stroke) {
                         // Colour (bitmap) emoji have no outline: they are
-                        // drawn as they are. (Asking their font for glyph
-                        // paths spoils its later drawing, so it is not asked.)
+                        // drawn as they are.
                         if (gr.rawFont().familyName().contains(QStringLiteral("Emoji"))) {
                             if (!fill) {
                                 qp.setPen(toQColor(fg));
@@ -328,15 +336,20 @@ void paintLayout(QPainter& qp, const TextLayout& tl,
                             }
                             continue;
                         }
-                        QRawFont raw = gr.rawFont();
+                        // The glyphs' ink, as the fill draws it.
+                        const QRawFont raw = gr.rawFont();
                         const auto glyphs = gr.glyphIndexes();
                         const auto pos = gr.positions();
-                        QPainterPath path;
+                        QRectF ink;
                         for (int i = 0; i < glyphs.size(); ++i)
-                            path.addPath(raw.pathForGlyph(glyphs[i]).translated(pos[i]));
-                        QPen pen(toQColor(sc), outline);
-                        pen.setJoinStyle(Qt::RoundJoin);
-                        qp.strokePath(path, pen);
+                            ink |= raw.boundingRect(glyphs[i]).translated(pos[i]);
+                        gOutlinePixels += strokeShapeContour(
+                            qp, ink,
+                            [&gr](QPainter& mp) {
+                                mp.setPen(Qt::black);
+                                mp.drawGlyphRun(QPointF(0, 0), gr);
+                            },
+                            outline, toQColor(sc));
                     }
                 }
             }

@@ -14,6 +14,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ struct TextAttributes {
 // percentForOutline(3, 30) == 10; outlineForPercent(-10, 30) == 3.
 double strokePercentForOutline(double outlinePoints, double fontSize);
 double outlineForStrokePercent(double percent, double fontSize);
+
+// How many pixels the outlines of all texts drawn so far were worked out
+// for. An outline costs the pixels it can reach on the device, whatever its
+// width: tests count this work rather than time it.
+std::uint64_t textOutlinePixelCount();
 
 struct TextRun {
     std::string text;

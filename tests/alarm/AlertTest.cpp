@@ -7,12 +7,15 @@
 #include "alarm/AlarmBannerView.h"
 #include "core/AppState.h"
 #include "core/ColorText.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
 #include "support/ImageFiles.h"
 #include "support/UiHarness.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 using namespace alarmtest;
 using alarms::AlarmBannerView;
@@ -124,61 +127,111 @@ TEST_F(AlertTest, TheBannerTakesTheEngineValuesAsTheyAreAtExpiry) {
     EXPECT_EQ(b->titleText(), "⏰ 时间已经到了");
 }
 
-TEST_F(AlertTest, AbsurdNumbersInTheStateFileBuildTheBannerWithinTheEditorsRanges) {
-    // Another program wrote one number into the state file; the banner of the
-    // next alarm takes it within the range the editor's controls allow.
+TEST_F(AlertTest, NumbersInTheStateFileBuildTheBannerAsStoredWithinTheBounds) {
+    // Another program wrote one number into the state file (or, for what JSON
+    // cannot hold, into the state in memory); the banner of the next alarm
+    // takes it by the engine's rules: the ratio when strictly between 1 and
+    // 10, title size, outline and gap as stored within their bounds, the
+    // position within -1...1.
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double INF = std::numeric_limits<double>::infinity();
     using Read = std::function<double(const AlarmBannerView&)>;
     const Read stroke = [](const AlarmBannerView& b) { return b.strokeW(); };
-    const Read gap = [](const AlarmBannerView& b) { return b.subGapOverride().value_or(-1); };
+    const Read gap = [](const AlarmBannerView& b) { return b.subGapOverride().value_or(-1); };  // -1: automatic
     const Read posX = [](const AlarmBannerView& b) { return b.posX(); };
     const Read posY = [](const AlarmBannerView& b) { return b.posY(); };
     const Read ratio = [this](const AlarmBannerView&) { return engine->bannerRatio; };
     const Read size = [this](const AlarmBannerView&) { return engine->textSize; };
+    const double SIZE_BOUND = alarms::ALARM_TEXT_SIZE_BOUND, STROKE_BOUND = alarms::ALARM_TEXT_STROKE_BOUND,
+                 GAP_BOUND = alarms::ALARM_SUB_GAP_BOUND;
     using Field = std::optional<double> core::AppState::*;
+    const Field STROKE = &core::AppState::alarmTextStroke, SIZE = &core::AppState::alarmTextSize,
+                GAP = &core::AppState::alarmSubGap, RATIO = &core::AppState::alarmBgRatio,
+                POS_X = &core::AppState::alarmTextPosX, POS_Y = &core::AppState::alarmTextPosY;
     struct Case {
         const char* key;
         Field field;
-        const char* literal;
+        const char* literal;  // in the file; null: set in memory
         double stored;
         Read used;
         double expected;
     } cases[] = {
-        {"alarmTextStroke", &core::AppState::alarmTextStroke, "1e6", 1e6, stroke, 50},
-        {"alarmTextStroke", &core::AppState::alarmTextStroke, "5000", 5000, stroke, 50},
-        {"alarmTextStroke", &core::AppState::alarmTextStroke, "-1e9", -1e9, stroke, 0},
-        {"alarmTextSize", &core::AppState::alarmTextSize, "1e6", 1e6, size, 100},
-        {"alarmTextSize", &core::AppState::alarmTextSize, "-1e9", -1e9, size, 8},
-        {"alarmSubGap", &core::AppState::alarmSubGap, "1e6", 1e6, gap, 60},
-        {"alarmSubGap", &core::AppState::alarmSubGap, "-1e9", -1e9, gap, 0},
-        {"alarmBgRatio", &core::AppState::alarmBgRatio, "1.2", 1.2, ratio, 16.0 / 9},
-        {"alarmBgRatio", &core::AppState::alarmBgRatio, "7.5", 7.5, ratio, 6},
-        {"alarmBgRatio", &core::AppState::alarmBgRatio, "5000", 5000, ratio, 6},
-        {"alarmTextPosX", &core::AppState::alarmTextPosX, "1e6", 1e6, posX, 1},
-        {"alarmTextPosY", &core::AppState::alarmTextPosY, "-1e9", -1e9, posY, -1},
+        // As stored: beyond the editor's controls, not beyond the bounds.
+        {"alarmBgRatio", RATIO, "1.5", 1.5, ratio, 1.5},
+        {"alarmBgRatio", RATIO, "1.2", 1.2, ratio, 1.2},
+        {"alarmBgRatio", RATIO, "7.5", 7.5, ratio, 7.5},
+        {"alarmTextSize", SIZE, "150", 150, size, 150},
+        {"alarmTextSize", SIZE, "0", 0, size, 0},  // automatic
+        {"alarmTextStroke", STROKE, "70", 70, stroke, 70},
+        {"alarmSubGap", GAP, "90", 90, gap, 90},
+        // The ratio's rule and the position's range.
+        {"alarmBgRatio", RATIO, "10", 10, ratio, 6},
+        {"alarmBgRatio", RATIO, "1", 1, ratio, 6},
+        {"alarmBgRatio", RATIO, "5000", 5000, ratio, 6},
+        {"alarmTextPosX", POS_X, "3", 3, posX, 1},
+        {"alarmTextPosX", POS_X, "1e6", 1e6, posX, 1},
+        {"alarmTextPosY", POS_Y, "-1e9", -1e9, posY, -1},
+        // At the bounds (the banner takes a negative outline or gap as 0).
+        {"alarmTextStroke", STROKE, "1e6", 1e6, stroke, STROKE_BOUND},
+        {"alarmTextStroke", STROKE, "5000", 5000, stroke, STROKE_BOUND},
+        {"alarmTextStroke", STROKE, "-1e9", -1e9, stroke, 0},
+        {"alarmTextSize", SIZE, "1e6", 1e6, size, SIZE_BOUND},
+        {"alarmTextSize", SIZE, "-1e9", -1e9, size, -SIZE_BOUND},  // automatic
+        {"alarmSubGap", GAP, "1e6", 1e6, gap, GAP_BOUND},
+        {"alarmSubGap", GAP, "-1e9", -1e9, gap, 0},
+        // Not numbers, not finite.
+        {"alarmBgRatio", RATIO, nullptr, NaN, ratio, 6},
+        {"alarmBgRatio", RATIO, nullptr, INF, ratio, 6},
+        {"alarmTextSize", SIZE, nullptr, NaN, size, 0},  // automatic
+        {"alarmTextSize", SIZE, nullptr, INF, size, SIZE_BOUND},
+        {"alarmTextStroke", STROKE, nullptr, NaN, stroke, 0},
+        {"alarmTextStroke", STROKE, nullptr, INF, stroke, STROKE_BOUND},
+        {"alarmTextStroke", STROKE, nullptr, -INF, stroke, 0},
+        {"alarmSubGap", GAP, nullptr, NaN, gap, -1},  // automatic
+        {"alarmSubGap", GAP, nullptr, INF, gap, GAP_BOUND},
+        {"alarmSubGap", GAP, nullptr, -INF, gap, 0},
+        {"alarmTextPosX", POS_X, nullptr, NaN, posX, 0},
+        {"alarmTextPosY", POS_Y, nullptr, INF, posY, 1},
     };
     ASSERT_TRUE(platform::files::createDirectories(core::WORK_DIR()));
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " " + c.literal);
+        SCOPED_TRACE(std::string(c.key) + " " + (c.literal ? c.literal : std::to_string(c.stored)));
         engine->dismissAlert();
         core::AppState().save();
         std::string text = *platform::files::read(core::STATE_PATH());
-        text.insert(1, "\"" + std::string(c.key) + "\":" + c.literal + ",");
-        ASSERT_TRUE(platform::files::writeAtomic(core::STATE_PATH(), text));
         core::AppState state;
-        state.reload();
-        ASSERT_EQ(state.*c.field, c.stored);  // the file was taken
+        if (c.literal) {
+            text.insert(1, "\"" + std::string(c.key) + "\":" + c.literal + ",");
+            ASSERT_TRUE(platform::files::writeAtomic(core::STATE_PATH(), text));
+            state.reload();
+            ASSERT_EQ(state.*c.field, c.stored);  // the file was taken
+        } else {
+            state.*c.field = c.stored;
+        }
 
         engine->loadBannerBackground(state);
         present();
         auto b = banner();
         ASSERT_TRUE(b);
         EXPECT_EQ(c.used(*b), c.expected);
-        EXPECT_EQ(engine->shownAlertPanel()->frame().size,
-                  alarms::AlarmManager::layout("", engine->bannerRatio, engine->textSize).size);
-        EXPECT_LE(b->strokeW(), alarms::STROKE_MAX);
-        EXPECT_LE(b->titleFontSize(), alarms::TEXT_SIZE_LIMIT_MAX);
+        // The box and title size laid out for the engine's numbers.
+        const auto lay = alarms::AlarmManager::layout("", engine->bannerRatio, engine->textSize);
+        EXPECT_EQ(engine->shownAlertPanel()->frame().size, lay.size);
+        EXPECT_EQ(b->titleFontSize(), std::max(8.0, lay.font));
+        // Nothing that is not a number reaches the banner.
+        for (double v : {engine->bannerRatio, engine->textSize, engine->textStroke, engine->textPosX,
+                         engine->textPosY, engine->subGap.value_or(0), b->strokeW(), b->titleFontSize(), b->posX(),
+                         b->posY(), b->lineGap(), lay.size.width, lay.size.height})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        // Drawn at a cost of the banner's pixels, whatever the outline.
         uitest::host(*b);
+        const std::uint64_t before = platform::textOutlinePixelCount();
         EXPECT_FALSE(b->snapshot().isNull());
+        const std::uint64_t work = platform::textOutlinePixelCount() - before;
+        EXPECT_LE(work, std::uint64_t(4 * lay.size.width * lay.size.height));
+        if (b->strokeW() > alarms::BANNER_STROKE_MIN) {
+            EXPECT_GT(work, 0u);
+        }
         // The file keeps its value until the user applies in the editor.
         EXPECT_EQ(*platform::files::read(core::STATE_PATH()), text);
     }
@@ -209,6 +262,14 @@ TEST_F(AlertTest, ACutShortStoredImageLeavesTheBannerItsColour) {
         EXPECT_EQ(b->bgImage().isNull(), !c.image);
         EXPECT_EQ(core::hexString(b->bgColor()), "#2E5299");
     }
+}
+
+TEST_F(AlertTest, AStateWithRatioOnePointFiveShowsABannerOneAndAHalfTimesAsWideAsHigh) {
+    core::AppState state;
+    state.alarmBgRatio = 1.5;
+    engine->loadBannerBackground(state);
+    present();
+    EXPECT_EQ(engine->shownAlertPanel()->frame().size, (platform::Size{450, 300}));
 }
 
 TEST_F(AlertTest, WithoutAScreenThePanelGoesOnA1440By900Area) {

@@ -7,9 +7,12 @@
 #include "alarm/AlarmBannerView.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Path.h"
+#include "platform/ui/Text.h"
 #include "support/UiHarness.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 using namespace alarmtest;
 using alarms::AlarmBannerView;
@@ -31,6 +34,17 @@ int pixelsNear(const platform::Image& img, const Color& c, double tol = 0.12) {
             Color p = img.pixelColor(x, y);
             if (std::abs(p.r - c.r) < tol && std::abs(p.g - c.g) < tol && std::abs(p.b - c.b) < tol) ++n;
         }
+    return n;
+}
+
+// How many pixels are nearer to colour c in `after` than in `before` by more
+// than `by` (the sum of the red, green and blue differences).
+int pixelsTakenTowards(const platform::Image& before, const platform::Image& after, const Color& c, double by) {
+    auto distance = [&](const Color& p) { return std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b); };
+    int n = 0;
+    for (int y = 0; y < before.pixelHeight(); ++y)
+        for (int x = 0; x < before.pixelWidth(); ++x)
+            if (distance(after.pixelColor(x, y)) < distance(before.pixelColor(x, y)) - by) ++n;
     return n;
 }
 
@@ -185,6 +199,10 @@ TEST(AlarmBanner, TextPositionPlacesTheTitleInTheFreeRoom) {
         {1, 1, 600 - 16 - t.width, H - 8 - block},
         {0, 0, L + (room - t.width) / 2, 8 + (H - block - 16) / 2},
         {5, -9, 600 - 16 - t.width, 8},  // clamped to 1 and -1
+        {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+         L + (room - t.width) / 2, 8 + (H - block - 16) / 2},  // not a number: the centre
+        {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+         600 - 16 - t.width, 8},
     };
     for (const Case& c : cases) {
         b->setTextPosition(c.x, c.y);
@@ -318,6 +336,46 @@ TEST(AlarmBanner, TheOutlineIsMeasuredAsStrokeAndFillAndDrawnOnlyAboveOneHundred
     EXPECT_EQ(b->effectiveFont().pointSize(), 30);
 }
 
+TEST(AlarmBanner, AnOutlineOfAnyWidthCostsTheBannersPixelsAndFillsAtMostTheBanner) {
+    // The outline colour spreads from the title as far as the outline
+    // reaches, to the whole banner and no further; the work is the banner's
+    // pixels for each run of the title, never the outline's width squared.
+    // At the engine's bound it covers the largest banner from a title in a
+    // corner.
+    const Color ink(0.1, 0.9, 0.2);
+    const double INF = std::numeric_limits<double>::infinity();
+    struct Case {
+        double w, h, stroke, pos;
+        bool fillsTheBanner;
+    } cases[] = {
+        {500, 100, 3, 0, false},   {500, 100, 20, 0, false}, {500, 100, 2000, 0, true},
+        {500, 100, 1e9, 0, true},  {500, 100, INF, 0, true}, {900, 300, alarms::ALARM_TEXT_STROKE_BOUND, -1, true},
+        {900, 300, alarms::ALARM_TEXT_STROKE_BOUND, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " outline " << c.stroke << " at " << c.pos);
+        auto b = makeBanner(c.w, c.h);
+        b->configure(0, "时间到", 30);
+        b->setTextStyle(Color::white(), c.stroke, ink, std::nullopt);
+        b->setTextPosition(c.pos, c.pos);
+        uitest::host(*b);
+        const std::uint64_t before = platform::textOutlinePixelCount();
+        const platform::Image img = b->snapshot();
+        const std::uint64_t work = platform::textOutlinePixelCount() - before;
+        const double area = c.w * c.h;
+        EXPECT_GT(work, 0u);
+        EXPECT_LE(work, std::uint64_t(2 * area));
+        const int inked = pixelsNear(img, ink, 0.05);
+        if (c.fillsTheBanner) {
+            // All but the title's fill and the rounded corners.
+            EXPECT_GT(inked, area * 0.9);
+        } else {
+            EXPECT_GT(inked, 50);
+            EXPECT_LT(inked, area / 2);
+        }
+    }
+}
+
 // ---- The click -----------------------------------------------------------------------
 
 TEST(AlarmBanner, ACLickAnywhereCallsOnClickOnce) {
@@ -400,13 +458,15 @@ TEST(AlarmBannerSnapshots, EveryRatioWithAndWithoutImageOutlineAndSubLine) {
             if (v.posX == 0) {
                 EXPECT_NEAR(at.title.x + t.width / 2, L + (W - L - 16) / 2, 0.5) << name;
             }
-            // The outline shows: pixels of its colour that are not there without it.
+            // The outline shows: pixels it takes well towards its colour. (An
+            // outline of 1.5 points shows 0.75 of a point outside the glyphs,
+            // so its pixels are a blend of ink and background.)
             if (v.stroke > 0) {
                 const Color ink(0.05, 0.05, 0.3);
-                const int with = pixelsNear(b->snapshot(), ink, 0.1);
+                const platform::Image with = b->snapshot();
                 b->setTextStyle(Color::white(), 0, ink, std::nullopt);
-                const int without = pixelsNear(b->snapshot(), ink, 0.1);
-                EXPECT_GT(with - without, 30) << name;
+                const platform::Image without = b->snapshot();
+                EXPECT_GT(pixelsTakenTowards(without, with, ink, 0.3), 30) << name;
             }
         }
     }

@@ -356,7 +356,7 @@ TEST_F(BannerValuesTest, ValuesAreCopiedColoursParsedRatioAndPositionKeptInRange
     s.alarmTextFont = "DejaVu Serif";
     s.alarmTextPosX = 3;
     s.alarmTextPosY = -0.25;
-    s.alarmSubGap = -4;  // within the editor's 0...60
+    s.alarmSubGap = -4;  // as stored; the banner keeps it at 0 or more
     s.alarmSubColorHex = "00FF00";
     engine->loadBannerBackground(s);
     EXPECT_EQ(engine->bannerColor, (platform::Color{16 / 255.0, 32 / 255.0, 48 / 255.0, 1}));
@@ -369,50 +369,66 @@ TEST_F(BannerValuesTest, ValuesAreCopiedColoursParsedRatioAndPositionKeptInRange
     EXPECT_EQ(engine->textFontName, "DejaVu Serif");
     EXPECT_EQ(engine->textPosX, 1);
     EXPECT_EQ(engine->textPosY, -0.25);
-    EXPECT_EQ(engine->subGap, 0);
+    EXPECT_EQ(engine->subGap, -4);
     EXPECT_EQ(engine->subColor, (platform::Color{0, 1, 0, 1}));
 
     struct Ratio {
         std::optional<double> stored;
         double used;
     };
-    // Above 1 and below 10 taken, then within the editor's ratios 16:9...6:1.
-    const Ratio ratios[] = {{std::nullopt, 6}, {10, 6}, {1, 6},         {0.5, 6},           {-3, 6},
-                            {1.5, 16.0 / 9},   {9.99, 6}, {2.5, 2.5}, {16.0 / 9, 16.0 / 9}, {NaN, 6},
-                            {INF, 6}};
+    // Strictly above 1 and below 10: taken as stored, also where the editor
+    // offers no such ratio.
+    const Ratio ratios[] = {{std::nullopt, 6}, {10, 6},     {1, 6},     {0.5, 6},   {-3, 6},
+                            {1.5, 1.5},        {9.99, 9.99}, {1.01, 1.01}, {2.5, 2.5}, {16.0 / 9, 16.0 / 9},
+                            {NaN, 6},          {INF, 6},    {-INF, 6}};
     for (const Ratio& r : ratios) {
         core::AppState st;
         st.alarmBgRatio = r.stored;
         engine->loadBannerBackground(st);
         EXPECT_EQ(engine->bannerRatio, r.used) << r.stored.value_or(-1);
     }
-    for (double x : {-3.0, -1.0, 0.4, 1.0, 2.0}) {
+    struct Position {
+        std::optional<double> stored;
+        double used;
+    };
+    const Position positions[] = {{std::nullopt, 0}, {-3, -1},  {-1, -1}, {0.4, 0.4}, {1, 1},
+                                  {2, 1},            {3, 1},    {NaN, 0}, {INF, 1},   {-INF, -1}};
+    for (const Position& p : positions) {
+        SCOPED_TRACE(p.stored.value_or(-42));
         core::AppState st;
-        st.alarmTextPosX = x;
-        st.alarmTextPosY = x;
+        st.alarmTextPosX = p.stored;
+        st.alarmTextPosY = p.stored;
         engine->loadBannerBackground(st);
-        EXPECT_EQ(engine->textPosX, std::clamp(x, -1.0, 1.0));
-        EXPECT_EQ(engine->textPosY, std::clamp(x, -1.0, 1.0));
+        EXPECT_EQ(engine->textPosX, p.used);
+        EXPECT_EQ(engine->textPosY, p.used);
     }
 }
 
-TEST_F(BannerValuesTest, TheBannersNumbersAreKeptInTheEditorsRanges) {
-    // Title size 8...100 (absent: automatic), outline 0...50, gap 0...60
-    // (absent: automatic); not a number gives the range's low end.
+TEST_F(BannerValuesTest, TheBannersNumbersAreTakenAsStoredWithinTheirBounds) {
+    // Title size, outline and gap as stored, also beyond the editor's
+    // controls; within +-bound, not a number as absent (automatic, none,
+    // automatic). A title size of 1 or less stays as it is: automatic.
+    const double SIZE = alarms::ALARM_TEXT_SIZE_BOUND, STROKE = alarms::ALARM_TEXT_STROKE_BOUND,
+                 GAP = alarms::ALARM_SUB_GAP_BOUND;
     struct Case {
         std::optional<double> stored;
         double size, stroke;
         std::optional<double> gap;
     } cases[] = {
         {std::nullopt, 0, 0, std::nullopt},
-        {1e6, 100, 50, 60},
-        {5000, 100, 50, 60},
+        {150, 150, 150, 150},
+        {70, 70, 70, 70},
+        {90, 90, 90, 90},
         {30, 30, 30, 30},
-        {0, 8, 0, 0},
-        {-1e9, 8, 0, 0},
-        {INF, 100, 50, 60},
-        {-INF, 8, 0, 0},
-        {NaN, 8, 0, 0},
+        {0, 0, 0, 0},
+        {-3, -3, -3, -3},
+        {999, 999, 999, 999},
+        {1e6, SIZE, STROKE, GAP},
+        {5000, SIZE, STROKE, GAP},
+        {-1e9, -SIZE, -STROKE, -GAP},
+        {INF, SIZE, STROKE, GAP},
+        {-INF, -SIZE, -STROKE, -GAP},
+        {NaN, 0, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.value_or(-42));

@@ -164,6 +164,24 @@ TEST(BannerLayout, MaxTextSizeLiesBetweenEightAndTheHeightFitOfTheCap) {
     EXPECT_LT(AlarmManager::maxTextSize("m", 2, proportional(62.5)), 20);
 }
 
+TEST(BannerLayout, ATitleWishAtTheEnginesBoundEndsWhereAnyLargerWishDoes) {
+    // The engine holds a stored title size at ALARM_TEXT_SIZE_BOUND: the
+    // banner is the one of any larger wish, and of the largest fitting size.
+    std::vector<double> ratios = {1.05, 1.5, 7.5, 8};
+    for (const auto& r : core::ALARM_BG_RATIOS) ratios.push_back(r.ratio);
+    for (double perPoint : {0.5, 10.0, 62.5}) {
+        for (double ratio : ratios) {
+            SCOPED_TRACE(testing::Message() << perPoint << " " << ratio);
+            const auto atBound =
+                AlarmManager::layout("m", ratio, alarms::ALARM_TEXT_SIZE_BOUND, proportional(perPoint));
+            const auto larger = AlarmManager::layout("m", ratio, 1e12, proportional(perPoint));
+            EXPECT_EQ(atBound.size, larger.size);
+            EXPECT_EQ(atBound.font, larger.font);
+            EXPECT_EQ(atBound.font, AlarmManager::maxTextSize("m", ratio, proportional(perPoint)));
+        }
+    }
+}
+
 // ---- The real measurer -------------------------------------------------------------
 
 TEST(BannerLayoutMetrics, TextWidthGrowsWithTheTextAndTheSize) {

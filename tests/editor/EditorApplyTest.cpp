@@ -566,6 +566,48 @@ TEST_F(EditorApply, WithoutItsHostResetOnlyClearsTheStageAndTheFile) {
 
 // ---- The banner after Apply ----------------------------------------------------------------------------
 
+TEST_F(EditorApply, StoredNumbersBeyondTheControlsRingWithoutApplyAndStayWhenTheEditorCloses) {
+    // Another program wrote them; the panel's rebuild gives them to the
+    // engine as they are.
+    writeState([](core::AppState& s) {
+        s.alarmBgRatio = 1.5;
+        s.alarmTextSize = 150;
+        s.alarmTextStroke = 70;
+        s.alarmSubGap = 90;
+        s.alarmTextPosX = 3;
+    });
+    const std::string file = apptest::readFile(core::STATE_PATH());
+    auto& engine = alarms::AlarmManager::shared();
+    auto rings = [&] {
+        SCOPED_TRACE("ringing");
+        EXPECT_EQ(engine.bannerRatio, 1.5);
+        EXPECT_EQ(engine.textSize, 150);
+        EXPECT_EQ(engine.textStroke, 70);
+        EXPECT_EQ(engine.subGap, 90);
+        auto banner = ringShortAlarm();
+        ASSERT_TRUE(banner);
+        const auto lay = alarms::AlarmManager::layout(engine.message, 1.5, 150);
+        EXPECT_EQ(banner->frame().size, (platform::Size{450, 300}));
+        EXPECT_EQ(banner->titleFontSize(), lay.font);
+        EXPECT_EQ(banner->strokeW(), 70);
+        EXPECT_EQ(banner->subGapOverride(), 90);
+        EXPECT_EQ(banner->posX(), 1);
+        engine.dismissAlert();
+    };
+    rings();
+
+    // The editor shows them at its controls' ends and, closed without
+    // Apply, changes nothing.
+    auto e = open();
+    EXPECT_EQ(e->seg->selectedSegment(), 0);  // 6:1: no listed ratio is 1.5
+    EXPECT_EQ(e->fontSlider->doubleValue(), e->fontSlider->maxValue());
+    EXPECT_EQ(e->strokeSlider->doubleValue(), alarms::STROKE_MAX);
+    EXPECT_EQ(e->subGapField->stringValue(), "60");
+    closeEditor();
+    EXPECT_EQ(apptest::readFile(core::STATE_PATH()), file);
+    rings();
+}
+
 TEST_F(EditorApply, TheEnginesBannerAfterApplyIsWhatTheEditorShowed) {
     // The message typed in the panel; its editing ends when the editor takes
     // the focus, which saves it and gives it to the engine.

@@ -315,6 +315,8 @@ TEST_F(EditorTest, StoredGapsAreClampedShownRoundedAndCountAsTheUsers) {
     } cases[] = {
         {75.0, "60", 60, true}, {-3.0, "0", 0, true}, {2.5, "3", 2.5, true}, {12.5, "13", 12.5, true},
         {std::nullopt, "8", 8, false},  // the automatic gap for 16 points
+        {std::numeric_limits<double>::infinity(), "60", 60, true},
+        {std::numeric_limits<double>::quiet_NaN(), "8", 8, false},  // automatic, as on the banner
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -351,6 +353,44 @@ TEST_F(EditorTest, StoredColoursFontAndPositionAreShown) {
     EXPECT_EQ(e->posPad->posY(), -1);
     EXPECT_EQ(e->fontFacePopup->titleOfSelectedItem(), "DejaVu Sans");
     EXPECT_EQ(e->stage->previewFontName(), std::optional<std::string>("DejaVu Sans"));
+}
+
+TEST_F(EditorTest, StoredNumbersBeyondTheControlsOpenThemAtTheirNearestEnds) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double INF = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::optional<double> ratio, size, stroke, pos;
+        int segment;  // 0: 6:1
+        bool sizeAtMax;
+        double sizeValue, strokeValue, posValue;
+    } cases[] = {
+        {"beyond", 1.5, 150, 70, 3, 0, true, 0, 50, 1},
+        {"far beyond", 5000, 1e6, 1e6, -1e9, 0, true, 0, 50, -1},
+        {"endless", INF, INF, INF, -INF, 0, true, 0, 50, -1},
+        {"not numbers", NaN, NaN, NaN, NaN, 0, false, 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = openWith([&](core::AppState& s) {
+            s.alarmBgRatio = c.ratio;
+            s.alarmTextSize = c.size;
+            s.alarmTextStroke = c.stroke;
+            s.alarmTextPosX = c.pos;
+            s.alarmTextPosY = c.pos;
+        });
+        EXPECT_EQ(e->seg->selectedSegment(), c.segment);
+        const double size = e->fontSlider->doubleValue();
+        EXPECT_EQ(size, c.sizeAtMax ? e->fontSlider->maxValue() : c.sizeValue);
+        EXPECT_EQ(e->strokeSlider->doubleValue(), c.strokeValue);
+        EXPECT_EQ(e->posPad->posX(), c.posValue);
+        EXPECT_EQ(e->posPad->posY(), c.posValue);
+        // The preview is laid out from finite numbers.
+        EXPECT_TRUE(std::isfinite(e->stage->previewFont()));
+        EXPECT_TRUE(std::isfinite(e->stage->previewStroke()));
+        EXPECT_FALSE(e->stage->snapshot().isNull());
+        closeEditor();
+    }
 }
 
 TEST_F(EditorTest, UnusableStoredSettingsFallBackSilently) {

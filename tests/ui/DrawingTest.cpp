@@ -17,6 +17,11 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -243,6 +248,99 @@ TEST(Text, StrokePercentConversion) {
     EXPECT_EQ(countWhite(render(+8)), 0);
     EXPECT_GT(countWhite(render(-8)), 20);
     EXPECT_GT(countWhite(render(0)), countWhite(render(-8)));
+}
+
+namespace {
+
+// A glyph alone in a picture: "H" in a bold 60-point face at (20, 20) of a
+// 120 x 110 point picture drawn `scale` pixels per point, filled in white
+// (strokePercent 0) or outlined in red only (positive percent).
+Image glyphPicture(double strokePercent, double scale = 1) {
+    TextAttributes a(Font::system(60, FontWeight::Bold), Color(1, 1, 1));
+    a.strokeColor = Color(1, 0, 0);
+    a.strokeWidth = strokePercent;
+    return Image::draw(Size(120 * scale, 110 * scale), [&](DrawContext& ctx) {
+        ctx.scale(scale, scale);
+        AttributedString("H", a).draw(ctx, Point(20, 20));
+    });
+}
+
+}  // namespace
+
+// What a pen of the outline's width, centred on the glyphs' edges, covers:
+// every pixel nearer to an edge than half the width, none farther, the
+// stems hollow beyond it; in a scaled context, in the context's points.
+TEST(Text, AnOutlineCoversHalfItsWidthOnEachSideOfTheGlyphsEdges) {
+    for (double scale : {1.0, 2.0}) {
+        const Image fill = glyphPicture(0, scale);
+        const int W = fill.pixelWidth(), H = fill.pixelHeight();
+        ASSERT_EQ(W, int(120 * scale));
+        auto inside = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < W && y < H && fill.pixelColor(x, y).a >= 0.5;
+        };
+        // The edge: points halfway between an inside pixel and an outside
+        // neighbour.
+        std::vector<std::pair<double, double>> edge;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (!inside(x, y)) continue;
+                if (!inside(x + 1, y)) edge.push_back({x + 0.5, double(y)});
+                if (!inside(x - 1, y)) edge.push_back({x - 0.5, double(y)});
+                if (!inside(x, y + 1)) edge.push_back({double(x), y + 0.5});
+                if (!inside(x, y - 1)) edge.push_back({double(x), y - 0.5});
+            }
+        ASSERT_GT(edge.size(), 100u);
+        for (double width : {2.0, 8.0, 30.0}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", outline " << width);
+            const Image outline = glyphPicture(strokePercentForOutline(width, 60), scale);
+            const double half = width / 2 * scale;
+            int inked = 0, wronglyBare = 0, wronglyInked = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    double d2 = 1e18;
+                    for (const auto& [ex, ey] : edge) d2 = std::min(d2, (x - ex) * (x - ex) + (y - ey) * (y - ey));
+                    const double d = std::sqrt(d2);
+                    const Color c = outline.pixelColor(x, y);
+                    if (c.a > 0.5) ++inked;
+                    if (d <= half - 1.5 && c.a < 0.9) ++wronglyBare;
+                    if (d >= half + 1.5 && c.a > 0.1) ++wronglyInked;
+                    EXPECT_LT(c.g, 0.1);  // red only: no fill
+                }
+            EXPECT_GT(inked, int(edge.size() * std::min(half, 1.0) / 2));
+            EXPECT_EQ(wronglyBare, 0);
+            EXPECT_EQ(wronglyInked, 0);
+        }
+    }
+}
+
+// An outline costs the device pixels it can reach: a wider one reaches
+// more, up to the whole picture; beyond that (a million points, no end) it
+// covers all of it at that same cost.
+TEST(Text, AnOutlinesWorkStopsGrowingAtThePicturesSize) {
+    auto drawn = [](double outline, std::uint64_t& work) {
+        const std::uint64_t before = textOutlinePixelCount();
+        const Image img = glyphPicture(strokePercentForOutline(outline, 60));
+        work = textOutlinePixelCount() - before;
+        return img;
+    };
+    const std::uint64_t picture = 120 * 110;
+    std::uint64_t thin = 0, wide = 0, huge = 0, endless = 0;
+    drawn(4, thin);
+    drawn(400, wide);
+    const Image all = drawn(1e6, huge);
+    const Image allToo = drawn(std::numeric_limits<double>::infinity(), endless);
+    EXPECT_GT(thin, 0u);
+    EXPECT_LT(thin, picture / 2);
+    EXPECT_LE(wide, picture);
+    EXPECT_EQ(huge, wide);
+    EXPECT_EQ(endless, wide);
+    for (const Image* img : {&all, &allToo}) {
+        int bare = 0;
+        for (int y = 0; y < img->pixelHeight(); ++y)
+            for (int x = 0; x < img->pixelWidth(); ++x)
+                if (img->pixelColor(x, y).a < 0.99) ++bare;
+        EXPECT_EQ(bare, 0);
+    }
 }
 
 TEST(Fonts, LookupsAndMetrics) {
