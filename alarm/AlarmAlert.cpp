@@ -104,7 +104,7 @@ void AlarmManager::presentAlert(double spent) {
 }
 
 std::shared_ptr<AlarmBannerView> AlarmManager::makeBanner(double spent) const {
-    const std::string text = platform::trimmingWhitespaceAndNewlines(message);
+    const std::string text = bannerTitle(message);
     const BannerLayout lay = layout(text, bannerRatio, textSize);
     auto banner = std::make_shared<AlarmBannerView>(platform::Rect{0, 0, lay.size.width, lay.size.height});
     banner->configure(spent, text, lay.font);

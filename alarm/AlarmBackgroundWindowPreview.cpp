@@ -93,7 +93,7 @@ void AlarmBackgroundWindow::refreshPreview() {
     const BannerLayout banner = AlarmManager::layout(m, curRatio, slider.doubleValue());
     const double w = banner.size.width, f = banner.font;
     const double k = stageW / std::max(1.0, w);
-    const std::string title = m.empty() ? ALARM_DEFAULT_TITLE : m;
+    const std::string title = bannerTitle(m);
 
     // 5. Text, size, colours, outline, font and position.
     st.setPreviewTitle(title);

@@ -140,8 +140,7 @@ AlarmBannerView::AlarmBannerView(const platform::Rect& frame)
 }
 
 void AlarmBannerView::configure(double spent, const std::string& message, double fontSize) {
-    titleText_ = platform::trimmingWhitespaceAndNewlines(message);
-    if (titleText_.empty()) titleText_ = ALARM_DEFAULT_TITLE;
+    titleText_ = bannerTitle(message);
     subText_ = std::string(BANNER_SPENT_PREFIX) + AlarmManager::fmtHMS(spent) + BANNER_SPENT_SUFFIX;
     titleFontSize_ = std::max(BANNER_MIN_TITLE_SIZE, fontSize);
     relayout();

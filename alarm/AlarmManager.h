@@ -29,6 +29,7 @@
 #include "platform/ui/Image.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,16 @@ class AlarmPanel;
 
 // The banner's title when the message is empty (after trimming).
 inline constexpr const char* ALARM_DEFAULT_TITLE = "⏰ 时间已经到了";
+// A banner shows its title on one line, at least 8 points high, in a box at
+// most 900 points wide, so of a long message it shows only the start. A title
+// is measured and drawn from at most this many characters of the message:
+// they reach far past the widest banner at the smallest size, and a message
+// of any length (a state file holds up to a megabyte) costs no more than they.
+inline constexpr std::size_t BANNER_TITLE_MAX_CHARACTERS = 1000;
+// The title a banner shows for a message: the message trimmed of white space
+// and line breaks at both ends, or ALARM_DEFAULT_TITLE when that is empty,
+// cut after BANNER_TITLE_MAX_CHARACTERS characters (never within one).
+std::string bannerTitle(const std::string& message);
 // The reason given with the process activity held while a countdown exists.
 inline constexpr const char* ALARM_ACTIVITY_REASON = "闹铃倒计时";
 // The system sound played when no other is chosen.

@@ -52,6 +52,21 @@ double AlarmManager::textWidth(const std::string& text, double size) {
     return s.size().width;
 }
 
+std::string bannerTitle(const std::string& message) {
+    std::string t = platform::trimmingWhitespaceAndNewlines(message);
+    if (t.empty()) return ALARM_DEFAULT_TITLE;
+    // Characters are counted by the bytes that begin them in UTF-8.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if ((static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) continue;
+        if (++characters > BANNER_TITLE_MAX_CHARACTERS) {
+            t.resize(i);
+            break;
+        }
+    }
+    return t;
+}
+
 BannerLayout AlarmManager::layout(const std::string& message, double ratio, double desired) {
     return layout(message, ratio, desired, &AlarmManager::textWidth);
 }
@@ -61,8 +76,7 @@ BannerLayout AlarmManager::layout(const std::string& message, double ratio, doub
     // 1. The ratio within 1.05...8 (not-a-number: 8).
     const double r = std::isnan(ratio) ? BANNER_MAX_RATIO : std::clamp(ratio, BANNER_MIN_RATIO, BANNER_MAX_RATIO);
     // 2. The text as measured.
-    std::string t = platform::trimmingWhitespaceAndNewlines(message);
-    if (t.empty()) t = ALARM_DEFAULT_TITLE;
+    const std::string t = bannerTitle(message);
     // 3. The first trial size: the desired one above 1, else automatic. No
     //    text is measured above the probe size (a larger wish ends in the
     //    same box: the caps hold it).

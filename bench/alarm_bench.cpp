@@ -32,6 +32,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QString>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +104,12 @@ const std::vector<BannerCase>& bannerCases() {
             {"bounds_3x1", SHORT_MESSAGE, 3, B_SIZE, B_STROKE, B_GAP},
             {"stored_1e6", SHORT_MESSAGE, 16.0 / 9, 1e6, 1e6, 1e6},
         };
+        // Messages as long as a text field takes and as a state file holds.
+        for (size_t length : {size_t(2000), size_t(32767), size_t(300000)}) {
+            std::string m;
+            for (size_t i = 0; i < length; ++i) m += i % 2 ? "字" : "a";
+            c.push_back({"message_chars", m, 6, std::nullopt, 2, std::nullopt});
+        }
         for (double stroke : {100.0, 500.0, 2000.0, 1e4, 1e6})
             c.push_back({"outline", SHORT_MESSAGE, 16.0 / 9, 227, stroke, std::nullopt, true});
         for (double size : {1000.0, 9999.0, 1e6})
@@ -142,6 +150,8 @@ void registerBannerCases() {
             char v[32];
             std::snprintf(v, sizeof v, "/%g", std::string(c.name) == "outline" ? *c.stroke : *c.size);
             name += v;
+        } else if (std::string(c.name) == "message_chars") {
+            name += "/" + std::to_string(QString::fromStdString(c.message).size());
         }
         benchmark::RegisterBenchmark(name.c_str(), BM_DrawBanner, c)->Unit(benchmark::kMillisecond);
     }

@@ -49,6 +49,25 @@ void BM_PanelBuild(benchmark::State& st) {
 }
 BENCHMARK(BM_PanelBuild)->Unit(benchmark::kMicrosecond);
 
+// The same with a stored alarm message of that many characters in its field.
+void BM_PanelBuildWithLongMessage(benchmark::State& st) {
+    auto& state = gDelegate->controller->state;
+    std::string message;
+    for (int i = 0; i < st.range(0); ++i) message += i % 2 ? "字" : "a";
+    state.alarmMessage = message;
+    state.save();
+    auto panel = gDelegate->controller->popoverView();
+    for (auto _ : st) {
+        panel->refresh();
+        st.PauseTiming();
+        platform::processPendingEvents();
+        st.ResumeTiming();
+    }
+    state.alarmMessage.reset();
+    state.save();
+}
+BENCHMARK(BM_PanelBuildWithLongMessage)->Arg(40000)->Arg(340000)->Unit(benchmark::kMillisecond);
+
 // A calendar of the panel's column in a shown window, its marquee running
 // over two weeks.
 std::shared_ptr<controls::MonthCalendarView> runningCalendar(platform::Window& window) {

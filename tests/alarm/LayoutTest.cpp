@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -123,6 +125,46 @@ TEST(BannerLayout, BlankMessagesAreLaidOutAsTheDefaultTitleAndMessagesAreTrimmed
         ASSERT_FALSE(m.calls.empty());
         for (const auto& call : m.calls) EXPECT_EQ(call.first, c.measured) << c.message;
     }
+}
+
+// Of a message longer than any banner shows, only the start is measured (and
+// shown): a message of any length costs what its first characters cost.
+TEST(BannerLayout, OfALongMessageOnlyTheStartAnyBannerCanShowIsMeasured) {
+    const std::size_t MAX = alarms::BANNER_TITLE_MAX_CHARACTERS;
+    auto repeat = [](const std::string& piece, std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += piece;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string message;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"at the limit", repeat("字", MAX), repeat("字", MAX)},
+        {"one more", repeat("字", MAX + 1), repeat("字", MAX)},
+        {"a state file's worth", "  " + repeat("a字", 150000), repeat("a字", MAX / 2)},
+        // Never within a character: a four-byte one at the cut stays whole.
+        {"a wide character at the cut", repeat("a", MAX - 1) + "😀😀", repeat("a", MAX - 1) + "😀"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(alarms::bannerTitle(c.message) == c.title) << c.what;
+        // Half a point per point of size for every character measured.
+        std::vector<std::string> measured;
+        const BannerLayout l = AlarmManager::layout(c.message, 6, 0, [&](const std::string& t, double size) {
+            measured.push_back(t);
+            const auto characters = std::count_if(t.begin(), t.end(), [](char b) { return (b & 0xC0) != 0x80; });
+            return 0.5 * size * double(characters);
+        });
+        ASSERT_FALSE(measured.empty());
+        for (const auto& t : measured) EXPECT_TRUE(t == c.title) << c.what;
+        EXPECT_EQ(l.size, (platform::Size{900, 150})) << c.what;
+        EXPECT_EQ(l.font, 8) << c.what;
+    }
+    // With the real metrics the smallest title of the first characters already
+    // runs past the widest banner.
+    EXPECT_GT(AlarmManager::textWidth(repeat("i", MAX), 8), 900 * 1.5);
 }
 
 TEST(BannerLayout, ATallTitleRaisesTheBoxUntilTheHeightCap) {
