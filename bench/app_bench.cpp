@@ -36,7 +36,8 @@ void BM_UpdateIcon(benchmark::State& st) {
 }
 BENCHMARK(BM_UpdateIcon)->Unit(benchmark::kMicrosecond);
 
-void BM_PanelBuild(benchmark::State& st) {
+// Rebuilds the panel once per iteration.
+void rebuildPanel(benchmark::State& st) {
     auto panel = gDelegate->controller->popoverView();
     for (auto _ : st) {
         panel->refresh();
@@ -47,6 +48,8 @@ void BM_PanelBuild(benchmark::State& st) {
         st.ResumeTiming();
     }
 }
+
+void BM_PanelBuild(benchmark::State& st) { rebuildPanel(st); }
 BENCHMARK(BM_PanelBuild)->Unit(benchmark::kMicrosecond);
 
 // The same with a stored alarm message of that many characters in its field.
@@ -56,13 +59,7 @@ void BM_PanelBuildWithLongMessage(benchmark::State& st) {
     for (int i = 0; i < st.range(0); ++i) message += i % 2 ? "字" : "a";
     state.alarmMessage = message;
     state.save();
-    auto panel = gDelegate->controller->popoverView();
-    for (auto _ : st) {
-        panel->refresh();
-        st.PauseTiming();
-        platform::processPendingEvents();
-        st.ResumeTiming();
-    }
+    rebuildPanel(st);
     state.alarmMessage.reset();
     state.save();
 }
