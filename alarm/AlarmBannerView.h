@@ -113,7 +113,8 @@ public:
     // Called when the banner is clicked (anywhere, also on the icon).
     std::function<void()> onClick;
 
-    // Title = the message trimmed (the default title when empty), sub line =
+    // Title = bannerTitle(message): trimmed, the default title when empty, at
+    // most its first BANNER_TITLE_MAX_CHARACTERS characters; sub line =
     // "已计时 " + fmtHMS(spent) + " · 点击此框关闭并停止铃声", title size at least 8.
     void configure(double spent, const std::string& message, double fontSize);
     // Title colour, outline width (points, at least 0; not a number: 0) and

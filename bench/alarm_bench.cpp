@@ -32,8 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QString>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -151,7 +150,9 @@ void registerBannerCases() {
             std::snprintf(v, sizeof v, "/%g", std::string(c.name) == "outline" ? *c.stroke : *c.size);
             name += v;
         } else if (std::string(c.name) == "message_chars") {
-            name += "/" + std::to_string(QString::fromStdString(c.message).size());
+            // Characters, counted by the bytes that begin them in UTF-8.
+            name += "/" + std::to_string(std::count_if(c.message.begin(), c.message.end(),
+                                                       [](char b) { return (b & 0xC0) != 0x80; }));
         }
         benchmark::RegisterBenchmark(name.c_str(), BM_DrawBanner, c)->Unit(benchmark::kMillisecond);
     }

@@ -128,7 +128,7 @@ Fd openRegularForReading(const std::string& path, struct stat& st) {
     return entry ? open(entry->folder.get(), entry->name.c_str()) : Fd();
 }
 
-bool writeAll(int fd, const std::string& data) {
+bool writeAll(int fd, std::string_view data) {
     const char* p = data.data();
     size_t left = data.size();
     while (left > 0) {
@@ -411,7 +411,7 @@ bool copyBytes(int in, int out, std::uint64_t limit) {
         }
         if (n == 0) break;
         copied += std::uint64_t(n);
-        if (copied > limit || !writeAll(out, std::string(buf, size_t(n)))) return false;
+        if (copied > limit || !writeAll(out, std::string_view(buf, size_t(n)))) return false;
     }
     return ::fsync(out) == 0;
 }

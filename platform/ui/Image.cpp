@@ -269,11 +269,10 @@ ImageReadResult Image::readFile(const std::string& path, const ImageReadLimits& 
     // Only the JPEG decoder scales while it decodes; every other one gives
     // the whole picture first.
     const bool isJpeg = reader.format() == "jpeg";
-    const bool scalesWhileDecoding = isJpeg;
     const std::int64_t wholeMax = wholeDecodeMaxPixels();
     auto tooLarge = [&](const QSize& s) {
         const std::int64_t pixels = std::int64_t(s.width()) * s.height();
-        return (limits.maxPixels > 0 && pixels > limits.maxPixels) || (!scalesWhileDecoding && pixels > wholeMax);
+        return (limits.maxPixels > 0 && pixels > limits.maxPixels) || (!isJpeg && pixels > wholeMax);
     };
     const QSize stored = reader.size();
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);

@@ -263,6 +263,28 @@ TEST_F(EditorApply, WhenTheImageCannotBeStoredTheEarlierImageFieldsStay) {
     }
 }
 
+// A link at the image's name (to a file elsewhere, or leading nowhere) is
+// replaced by the stored image: nothing is written where it leads.
+TEST_F(EditorApply, ALinkAtTheImagesNameIsReplacedNotWrittenThrough) {
+    const std::string elsewhere = testenv::tempDir();
+    ASSERT_TRUE(platform::files::writeAtomic(elsewhere + "/mine.jpg", "someone else's"));
+    for (const std::string& target : {elsewhere + "/mine.jpg", elsewhere + "/made.jpg"}) {
+        SCOPED_TRACE(target);
+        platform::files::removeAll(core::ALARM_BG_DIR());
+        ASSERT_TRUE(platform::files::createDirectories(core::ALARM_BG_DIR()));
+        ASSERT_EQ(::symlink(target.c_str(), bannerFile().c_str()), 0);
+        auto e = openWith([](core::AppState&) {});
+        e->stage->setImage(landscape(400, 300));
+        e->applyAndClose();
+        EXPECT_EQ(savedState().alarmBgImage, "alarm_bg.jpg");
+        EXPECT_FALSE(platform::files::isSymbolicLink(bannerFile()));
+        EXPECT_EQ(Image::fromFile(bannerFile()).pixelWidth(), 400);
+        EXPECT_EQ(platform::files::read(elsewhere + "/mine.jpg"), "someone else's");
+        EXPECT_FALSE(platform::files::exists(elsewhere + "/made.jpg"));
+        testenv::clock().runPending();
+    }
+}
+
 TEST_F(EditorApply, WithoutItsHostApplyOnlyCloses) {
     auto other = std::make_shared<core::PopoverController>();
     AlarmBackgroundWindow::present(other);
