@@ -12,6 +12,7 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTransform>
 
@@ -130,11 +131,16 @@ std::size_t strokeShapeContour(QPainter& qp, const QRectF& shapeBounds,
     const QRectF deviceBounds = toDevice.mapRect(shapeBounds);
 
     // The pixels the outline can reach: the shape's box widened by the half
-    // pen, within the device and the clip.
-    const QPaintDevice* dev = qp.device();
+    // pen, within the device and the clip. A widget is painted into its
+    // window's backing store, whose pixels the device transform addresses:
+    // the device is the engine's, not the widget the painter was begun on,
+    // and the window's own clip (the widget's area) bounds it.
+    const QPaintEngine* engine = qp.paintEngine();
+    const QPaintDevice* dev = engine && engine->paintDevice() ? engine->paintDevice() : qp.device();
     const double dpr = dev ? dev->devicePixelRatio() : 1.0;
     QRect limit = dev ? QRect(0, 0, int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)))
                       : QRect();
+    if (engine && !engine->systemClip().isEmpty()) limit &= engine->systemClip().boundingRect();
     if (qp.hasClipping()) limit &= toDevice.mapRect(qp.clipBoundingRect()).toAlignedRect();
     if (limit.isEmpty()) return 0;
     // A reach beyond the device is as good as the device itself.

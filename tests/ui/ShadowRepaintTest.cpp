@@ -2,6 +2,9 @@
 // is on the screen follows, also where the old shadow fell.
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DrawContext.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "support/UiHarness.h"
@@ -100,5 +103,45 @@ TEST(ShadowRepaint, ARepaintWithinTheGlowKeepsIt) {
         neighbour->setNeedsDisplay();
         uitest::processEvents();
         EXPECT_GT(shown(window, c.probe).red(), 20);
+    }
+}
+
+namespace {
+
+// A white "H" with a red outline 8 points wide.
+class OutlinedLetter : public View {
+public:
+    using View::View;
+    void draw(DrawContext& ctx) override {
+        TextAttributes a(Font::system(60, FontWeight::Bold), Color(1, 1, 1));
+        a.strokeColor = Color(1, 0, 0);
+        a.strokeWidth = -strokePercentForOutline(8, 60);
+        AttributedString("H", a).draw(ctx, Point(20, 15));
+    }
+};
+
+}  // namespace
+
+// A text's outline reaches the screen from a view anywhere in its window:
+// the view paints into the window's backing store, away from its corner.
+TEST(OutlineOnScreen, ShowsFromAViewAwayFromTheWindowsCorner) {
+    for (const Point origin : {Point{0, 0}, Point{150, 90}}) {
+        SCOPED_TRACE(testing::Message() << origin.x << "," << origin.y);
+        Application::shared().resetForTesting();
+        Window window{{100, 100, 300, 200}, WINDOW_STYLE_BORDERLESS};
+        window.setBackgroundColor(Color::black());
+        window.contentView()->setBackgroundColor(Color::black());
+        window.contentView()->addSubview(std::make_shared<OutlinedLetter>(Rect{origin.x, origin.y, 120, 100}));
+        window.orderFrontRegardless();
+        uitest::processEvents();
+        const QImage img = QGuiApplication::primaryScreen()->grabWindow(window.qtWidget()->winId()).toImage();
+        int red = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const QColor c = img.pixelColor(int(origin.x) + x, img.height() - 1 - int(origin.y) - y);
+                if (c.red() > 200 && c.green() < 60) ++red;
+            }
+        EXPECT_GT(red, 300) << "the outline's pixels";
+        window.close();
     }
 }
