@@ -17,8 +17,9 @@ inline constexpr const char* ALREADY_RUNNING_LOG_LINE = "[Tockwell] 已有一份
 
 // Claims the work folder for this process; call it before anything is written
 // there. Holding the lock, it removes the temporary files that an interrupted
-// save of the application's own files left in the work folder (no other copy
-// can be writing them now).
+// save of the application's own files left (in the work folder and its
+// backgrounds folder, beside its agents and its defaults), and nothing else:
+// no other copy can be writing them now.
 // nullopt: another copy holds the work folder; the log line has been written
 // and this start ends (with exit status 0). Otherwise the lock, to be kept for
 // the life of the process. A lock that cannot be taken at all (the work

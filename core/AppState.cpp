@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <type_traits>
@@ -389,26 +392,45 @@ namespace {
 // Before a save replaces a state file that reading rejected (a value of the
 // wrong kind, a missing key, a write cut short, a file too large to be read),
 // its bytes are kept in the work folder, so that nothing in it is lost beyond
-// recovery. False when they could not be kept: then the file must stay.
-bool keepRejectedStateFile() {
+// recovery.
+bool stateFileIsRejected() {
     // Nothing there, or nothing a save would replace (a FIFO, a folder...).
-    if (!platform::files::isRegularFile(STATE_PATH())) return true;
+    if (!platform::files::isRegularFile(STATE_PATH())) return false;
     const std::optional<std::string> current = platform::files::read(STATE_PATH(), STATE_FILE_MAX_BYTES);
-    if (current && AppState::decode(*current)) return true;
-    const std::optional<std::string> kept =
-        platform::files::keepBytesOf(STATE_PATH(), STATE_REJECTED_PATH(), STATE_KEEP_COPY_LIMIT);
-    if (!kept) return false;
-    std::cout << REJECTED_STATE_LOG_LINE << *kept << std::endl;
-    return true;
+    return !current || !AppState::decode(*current);
+}
+
+std::atomic<bool> notSavedLogged{false};
+
+// Saves fail for as long as their cause lasts (a full disk, a folder without
+// permission): the log hears of it once a run.
+void logNotSaved(const std::string& why) {
+    if (!notSavedLogged.exchange(true)) std::cout << STATE_NOT_SAVED_LOG_LINE << why << std::endl;
 }
 
 }  // namespace
 
+void resetStateNotSavedLog() { notSavedLogged = false; }
+
 void AppState::save() const {
     const std::optional<std::string> text = encode();
     if (!text) return;
-    if (!keepRejectedStateFile()) return;
-    platform::files::writeAtomic(STATE_PATH(), *text);
+    const platform::files::WriteOutcome outcome = platform::files::writeAtomicKeeping(
+        STATE_PATH(), *text, {STATE_REJECTED_PATH(), STATE_KEEP_COPY_LIMIT, stateFileIsRejected});
+    if (outcome.written) {
+        if (outcome.kept) std::cout << REJECTED_STATE_LOG_LINE << *outcome.kept << std::endl;
+        return;
+    }
+    const std::string error = std::strerror(outcome.error);
+    if (outcome.keepFailed) {
+        logNotSaved("状态文件无法读取，其原内容无法另存（" + error + "），文件保持原样");
+    } else if (outcome.error == EEXIST) {
+        // A folder, FIFO or device at the state path: left alone on purpose.
+    } else {
+        std::string why = "无法写入 " + STATE_PATH() + "（" + error + "）";
+        if (outcome.kept) why += "，原内容已另存为 " + *outcome.kept;
+        logNotSaved(why);
+    }
 }
 
 }  // namespace core

@@ -27,6 +27,10 @@ inline constexpr std::uint64_t STATE_KEEP_COPY_LIMIT = std::uint64_t(64) << 20;
 // Logged when a save replaces a rejected state file; the path of the file
 // that holds its bytes follows.
 inline constexpr const char* REJECTED_STATE_LOG_LINE = "[Tockwell] ⚠️ 状态文件无法读取，已换成当前设置，原内容另存为 ";
+// Logged, once a run, when a save fails; why follows.
+inline constexpr const char* STATE_NOT_SAVED_LOG_LINE = "[Tockwell] ⚠️ 设置没有保存：";
+// The next failed save logs again (for tests, which save many times a run).
+void resetStateNotSavedLog();
 
 struct AppState {
     // Field order is the file's member order. Keys equal the field names.
@@ -82,14 +86,16 @@ struct AppState {
     // reload(); then, when nothing exists at STATE_PATH, save().
     void ensure();
     // Writes the whole value to STATE_PATH atomically (temporary file flushed
-    // to the disk, then renamed), keeping the file's mode and writing through
-    // a link; in a folder that takes no new file, in place. Does not create
-    // the folder; leaves a path held by anything but a regular file alone.
-    // Failures are silent; a value that cannot be encoded (a non-finite real)
-    // writes nothing. A file there that reading rejects (whatever its size)
-    // first gets its bytes kept in the work folder, at STATE_REJECTED_PATH or
-    // a free name beside it (one log line naming it); where they cannot be
-    // kept, the file is not replaced.
+    // to the disk, then renamed), keeping the file's mode (with reading and
+    // writing for its owner) and writing through a link; in a folder that
+    // takes no new file, in place. Does not create the folder; leaves a path
+    // held by anything but a regular file alone. A value that cannot be
+    // encoded (a non-finite real) writes nothing. A file there that reading
+    // rejects (whatever its size) first gets its bytes kept in the work
+    // folder, at STATE_REJECTED_PATH or a free name beside it, once the new
+    // bytes are ready (one log line naming it, once the file was replaced);
+    // where they cannot be kept, the file is not replaced. A failed save
+    // leaves no other name of the state file behind and logs why, once a run.
     void save() const;
 
     // Compact JSON text of the value; nullopt when a real is not finite.

@@ -143,11 +143,12 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-// writeAtomic's temporary files: "<name>.tmp" and six random letters, the
-// name cut short enough for a file name.
-constexpr std::string_view TEMPORARY_MARK = ".tmp";
-constexpr std::string_view TEMPORARY_LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr size_t TEMPORARY_RANDOM_LENGTH = 6;
+// writeAtomic's temporary files: "<name>.tockwell-tmp-" and twelve random
+// hexadecimal digits, the name cut short enough for a file name. Nobody
+// names a file of their own so, so a start may remove every such file.
+constexpr std::string_view TEMPORARY_MARK = ".tockwell-tmp-";
+constexpr std::string_view TEMPORARY_LETTERS = "0123456789abcdef";
+constexpr size_t TEMPORARY_RANDOM_LENGTH = 12;
 
 std::string temporaryPrefix(const std::string& name) {
     const size_t room = NAME_MAX - TEMPORARY_MARK.size() - TEMPORARY_RANDOM_LENGTH;
@@ -270,52 +271,237 @@ Fd makeTemporary(int dir, const std::string& name, std::string& temporary) {
     return Fd();
 }
 
-// Rewrites the regular file `name` in `dir` where it stands: for a folder in
-// which no temporary file can be made. A file with other names (hard links)
-// is never rewritten, since one of them may hold bytes kept on purpose.
-bool writeInPlace(int dir, const std::string& name, const std::string& data) {
-    Fd out(openAt(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    struct stat st {};
-    if (!out || ::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
-    // The new bytes first, then the file cut to them: never shorter than
-    // what it is to hold.
-    if (::lseek(out.get(), 0, SEEK_SET) != 0 || !writeAll(out.get(), data)) return false;
-    if (::ftruncate(out.get(), off_t(data.size())) != 0) return false;
-    return ::fsync(out.get()) == 0;
+// Moves `from` to `to` unless something is there already (a link there
+// counts, and is never followed).
+bool renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    // A file system without that flag: a hard link never replaces either.
+    if (::linkat(fromDir, from, toDir, to, 0) != 0) return false;
+    ::unlinkat(fromDir, from, 0);
+    return true;
 }
 
-}  // namespace
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    return renameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+}
 
-bool writeAtomic(const std::string& path, const std::string& data, Links links) {
+// Copies the open regular file `in` (at most `limit` bytes) to the new file
+// `out`, and flushes it to the disk.
+bool copyBytes(int in, int out, std::uint64_t limit) {
+    char buf[65536];
+    std::uint64_t copied = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        copied += std::uint64_t(n);
+        if (copied > limit) {
+            errno = EFBIG;
+            return false;
+        }
+        if (!writeAll(out, std::string_view(buf, size_t(n)))) return false;
+    }
+    return ::fsync(out) == 0;
+}
+
+bool sameFolder(int a, int b) {
+    struct stat sa {}, sb {};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Whether the entries name one file (links not followed).
+bool sameFileAt(int dirA, const std::string& nameA, int dirB, const std::string& nameB) {
+    struct stat a {}, b {};
+    return ::fstatat(dirA, nameA.c_str(), &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(dirB, nameB.c_str(), &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// Undoing a keep gone wrong must not change errno, which says why.
+void unlinkKeepingErrno(int dir, const std::string& name) {
+    const int saved = errno;
+    ::unlinkat(dir, name.c_str(), 0);
+    errno = saved;
+}
+
+// The bytes of the regular file `sourceName` in `sourceDir` kept as
+// keepBytesOf tells; `secondName` false: always copied.
+std::optional<std::string> keepBytesAt(int sourceDir, const std::string& sourceName, const std::string& keepPath,
+                                       std::uint64_t copyLimit, bool secondName) {
+    auto keep = openEntry(AT_FDCWD, keepPath);
+    if (!keep) return std::nullopt;
+    const int dir = keep->folder.get();
+
+    // The bytes under a temporary name beside the keeping name: a second
+    // name of the same file where one can be made (nothing copied), else a
+    // copy.
+    std::string temporary;
+    bool placed = false;
+    for (int attempt = 0; secondName && attempt < 100 && !placed; ++attempt) {
+        temporary = temporaryName(keep->name);
+        placed = ::linkat(sourceDir, sourceName.c_str(), dir, temporary.c_str(), 0) == 0;
+        if (!placed && errno != EEXIST) break;
+    }
+    if (!placed) {
+        Fd in(openAt(sourceDir, sourceName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat st {};
+        if (!in || ::fstat(in.get(), &st) != 0) return std::nullopt;
+        if (!S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > copyLimit) {
+            errno = S_ISREG(st.st_mode) ? EFBIG : EINVAL;
+            return std::nullopt;
+        }
+        Fd out = makeTemporary(dir, keep->name, temporary);
+        if (!out) return std::nullopt;
+        bool ok = ::fchmod(out.get(), st.st_mode & 0666) == 0 && copyBytes(in.get(), out.get(), copyLimit);
+        if (::close(out.release()) != 0) ok = false;
+        if (!ok) {
+            unlinkKeepingErrno(dir, temporary);
+            return std::nullopt;
+        }
+    }
+
+    // Then under the keeping name, replacing an earlier regular file there,
+    // or, where anything else stands there (a link, a folder, a FIFO), under
+    // the first free name beside it. Never under the name the write of
+    // `path` replaces.
+    const bool besideSource = sameFolder(dir, sourceDir);
+    std::optional<std::string> keptName;
+    for (int n = 0; n <= KEEP_ALTERNATIVES && !keptName; ++n) {
+        const std::string name = n == 0 ? keep->name : keep->name + "." + std::to_string(n);
+        if (besideSource && name == sourceName) continue;
+        struct stat st {};
+        const bool taken = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (n == 0 && taken && S_ISREG(st.st_mode)) {
+            // A name of the same file already (a hard link someone made):
+            // a rename would change nothing and leave the temporary.
+            if (sameFileAt(dir, temporary, dir, name)) {
+                ::unlinkat(dir, temporary.c_str(), 0);
+                keptName = name;
+            } else if (::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0) {
+                keptName = name;
+            }
+        } else if (!taken && renameNoReplaceAt(dir, temporary.c_str(), dir, name.c_str())) {
+            keptName = name;
+        }
+    }
+    if (!keptName) {
+        ::unlinkat(dir, temporary.c_str(), 0);
+        errno = EEXIST;
+        return std::nullopt;
+    }
+    ::fsync(dir);
+    const size_t slash = keepPath.rfind('/');
+    return (slash == std::string::npos ? std::string() : keepPath.substr(0, slash + 1)) + *keptName;
+}
+
+// Takes away the name that a keep gone for nothing made (the file it kept
+// stayed as it was).
+void dropKept(WriteOutcome& outcome) {
+    if (!outcome.kept) return;
+    const int saved = errno;
+    if (auto kept = openEntry(AT_FDCWD, *outcome.kept)) ::unlinkat(kept->folder.get(), kept->name.c_str(), 0);
+    outcome.kept.reset();
+    errno = saved;
+}
+
+WriteOutcome writeFile(const std::string& path, const std::string& data, Links links, const KeepBeforeReplace* keep) {
+    WriteOutcome outcome;
+    auto fail = [&outcome]() {
+        outcome.error = errno ? errno : EIO;
+        return outcome;
+    };
+    errno = 0;
     std::optional<Target> target = resolveTarget(path, links);
-    if (!target) return false;
+    if (!target) {
+        if (errno == 0 || errno == ENOENT) errno = EEXIST;  // taken by something else
+        return fail();
+    }
     const int dir = target->entry.folder.get();
     const std::string& name = target->entry.name;
-    // A link that is replaced leaves its own bits to it; a file keeps its mode.
+    // A link that is replaced leaves its own bits to it; a file keeps its
+    // mode, but never one that keeps its owner from reading it back.
     std::optional<mode_t> keepMode;
-    if (target->exists && S_ISREG(target->st.st_mode)) keepMode = target->st.st_mode & 07777;
+    if (target->exists && S_ISREG(target->st.st_mode))
+        keepMode = (target->st.st_mode & 07777) | S_IRUSR | S_IWUSR;
+    const bool keepWanted = keep && keepMode && keep->wanted;
+    auto keepBytes = [&](bool secondName) {
+        if (!keep->wanted()) return true;
+        outcome.kept = keepBytesAt(dir, name, keep->keepPath, keep->copyLimit, secondName);
+        outcome.keepFailed = !outcome.kept;
+        return bool(outcome.kept);
+    };
 
     std::string temporary;
     Fd out = makeTemporary(dir, name, temporary);
     if (!out) {
         // A folder that takes no new file (read-only for this user) with a
         // file in it that may be written: rewritten where it stands.
-        if ((errno == EACCES || errno == EPERM) && keepMode) return writeInPlace(dir, name, data);
-        return false;
+        if ((errno != EACCES && errno != EPERM) || !keepMode) return fail();
+        Fd file(openAt(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat st {};
+        if (!file || ::fstat(file.get(), &st) != 0) return fail();
+        // Bytes to keep are copied: a second name would stop the rewrite.
+        if (keepWanted && !keepBytes(false)) return fail();
+        // A file with other names (hard links) is never rewritten, since one
+        // of them may hold bytes kept on purpose.
+        if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+            if (S_ISREG(st.st_mode)) errno = EMLINK;
+            dropKept(outcome);
+            return fail();
+        }
+        if ((st.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
+            ::fchmod(file.get(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+        // The new bytes first, then the file cut to them: never shorter than
+        // what it is to hold.
+        if (::lseek(file.get(), 0, SEEK_SET) != 0 || !writeAll(file.get(), data) ||
+            ::ftruncate(file.get(), off_t(data.size())) != 0 || ::fsync(file.get()) != 0)
+            return fail();
+        outcome.written = true;
+        return outcome;
     }
     bool ok = writeAll(out.get(), data);
     if (ok && keepMode) ok = ::fchmod(out.get(), *keepMode) == 0;
     // The bytes reach the disk before the name points at them.
     if (ok) ok = ::fsync(out.get()) == 0;
-    if (::close(out.release()) != 0) ok = false;
+    if (::close(out.release()) != 0 && ok) ok = false;
+    // The replaced bytes are kept only now that nothing but the rename is left.
+    if (ok && keepWanted) ok = keepBytes(true);
     if (ok) ok = ::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0;
     if (!ok) {
-        ::unlinkat(dir, temporary.c_str(), 0);
-        return false;
+        dropKept(outcome);
+        unlinkKeepingErrno(dir, temporary);
+        return fail();
     }
     // And the rename itself (a folder opened as a bare path cannot be flushed).
     ::fsync(dir);
-    return true;
+    outcome.written = true;
+    return outcome;
+}
+
+}  // namespace
+
+bool writeAtomic(const std::string& path, const std::string& data, Links links) {
+    const WriteOutcome outcome = writeFile(path, data, links, nullptr);
+    if (!outcome.written) errno = outcome.error;
+    return outcome.written;
+}
+
+WriteOutcome writeAtomicKeeping(const std::string& path, const std::string& data, const KeepBeforeReplace& keep) {
+    return writeFile(path, data, Links::Follow, &keep);
+}
+
+std::optional<std::string> keepBytesOf(const std::string& path, const std::string& keepPath, std::uint64_t copyLimit) {
+    // The file whose bytes are to be kept: where a write of `path` lands.
+    std::optional<Target> source = resolveTarget(path, Links::Follow);
+    if (!source || !source->exists) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    return keepBytesAt(source->entry.folder.get(), source->entry.name, keepPath, copyLimit, true);
 }
 
 int removeTemporariesOf(const std::string& path) {
@@ -379,109 +565,6 @@ bool removeAll(const std::string& path) {
     // remove_all looks at each entry without following links.
     auto n = fs::remove_all(path, ec);
     return !ec && n != static_cast<std::uintmax_t>(-1) && n > 0;
-}
-
-namespace {
-
-// Moves `from` to `to` unless something is there already (a link there
-// counts, and is never followed).
-bool renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
-    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-    // A file system without that flag: a hard link never replaces either.
-    if (::linkat(fromDir, from, toDir, to, 0) != 0) return false;
-    ::unlinkat(fromDir, from, 0);
-    return true;
-}
-
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    return renameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
-}
-
-// Copies the open regular file `in` (at most `limit` bytes) to the new file
-// `out`, and flushes it to the disk.
-bool copyBytes(int in, int out, std::uint64_t limit) {
-    char buf[65536];
-    std::uint64_t copied = 0;
-    for (;;) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) break;
-        copied += std::uint64_t(n);
-        if (copied > limit || !writeAll(out, std::string_view(buf, size_t(n)))) return false;
-    }
-    return ::fsync(out) == 0;
-}
-
-bool sameFolder(int a, int b) {
-    struct stat sa {}, sb {};
-    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
-
-std::optional<std::string> keepBytesOf(const std::string& path, const std::string& keepPath, std::uint64_t copyLimit) {
-    // The file whose bytes are to be kept: where a write of `path` lands.
-    std::optional<Target> source = resolveTarget(path, Links::Follow);
-    if (!source || !source->exists) return std::nullopt;
-    auto keep = openEntry(AT_FDCWD, keepPath);
-    if (!keep) return std::nullopt;
-    const int dir = keep->folder.get();
-    const int sourceDir = source->entry.folder.get();
-    const std::string& sourceName = source->entry.name;
-
-    // The bytes under a temporary name beside the keeping name: a second
-    // name of the same file where one can be made (nothing copied), else a
-    // copy.
-    std::string temporary;
-    bool placed = false;
-    for (int attempt = 0; attempt < 100 && !placed; ++attempt) {
-        temporary = temporaryName(keep->name);
-        placed = ::linkat(sourceDir, sourceName.c_str(), dir, temporary.c_str(), 0) == 0;
-        if (!placed && errno != EEXIST) break;
-    }
-    if (!placed) {
-        Fd in(openAt(sourceDir, sourceName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        struct stat st {};
-        if (!in || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || std::uint64_t(st.st_size) > copyLimit)
-            return std::nullopt;
-        Fd out = makeTemporary(dir, keep->name, temporary);
-        if (!out) return std::nullopt;
-        bool ok = ::fchmod(out.get(), st.st_mode & 0666) == 0 && copyBytes(in.get(), out.get(), copyLimit);
-        if (::close(out.release()) != 0) ok = false;
-        if (!ok) {
-            ::unlinkat(dir, temporary.c_str(), 0);
-            return std::nullopt;
-        }
-    }
-
-    // Then under the keeping name, replacing an earlier regular file there,
-    // or, where anything else stands there (a link, a folder, a FIFO), under
-    // the first free name beside it. Never under the name the write of
-    // `path` replaces.
-    const bool besideSource = sameFolder(dir, sourceDir);
-    std::optional<std::string> keptName;
-    for (int n = 0; n <= KEEP_ALTERNATIVES && !keptName; ++n) {
-        const std::string name = n == 0 ? keep->name : keep->name + "." + std::to_string(n);
-        if (besideSource && name == sourceName) continue;
-        struct stat st {};
-        const bool taken = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (n == 0 && taken && S_ISREG(st.st_mode)) {
-            if (::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0) keptName = name;
-        } else if (!taken && renameNoReplaceAt(dir, temporary.c_str(), dir, name.c_str())) {
-            keptName = name;
-        }
-    }
-    if (!keptName) {
-        ::unlinkat(dir, temporary.c_str(), 0);
-        return std::nullopt;
-    }
-    ::fsync(dir);
-    const size_t slash = keepPath.rfind('/');
-    return (slash == std::string::npos ? std::string() : keepPath.substr(0, slash + 1)) + *keptName;
 }
 
 bool copyToNewFile(const std::string& from, const std::string& to) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,12 +44,37 @@ enum class Links {
 // Writes to a temporary file in the same folder, flushes it to the disk, then
 // renames it over `path` and flushes the folder, so a reader never sees half
 // a file and a crash never leaves an empty one. The file keeps the permission
-// bits of the one it replaces (a new file gets 0666 less the umask). A path
-// taken by anything but a regular file or a link is left alone (false).
+// bits of the one it replaces, always with reading and writing for its owner
+// (a new file, also one that replaces a link, gets 0666 less the umask). A
+// path taken by anything but a regular file or a link is left alone (false).
 // Where the folder takes no new file (it is read-only for this user) but the
 // file itself may be written, the file is rewritten in place instead, unless
-// it has other names (hard links). Does not create the folder.
+// it has other names (hard links): then a failure can leave it half written.
+// Does not create the folder. On failure errno tells why (EEXIST: the path is
+// taken by something else).
 bool writeAtomic(const std::string& path, const std::string& data, Links links = Links::Follow);
+
+// writeAtomic(path, data) that first keeps the bytes of the file it replaces,
+// when `wanted` says so (asked once the new bytes are ready, just before they
+// replace the file): by keepBytesOf(path, keepPath, copyLimit), and as a copy
+// where the file is rewritten in place (a second name would make it refuse).
+// Where they cannot be kept, nothing is replaced. Where the replacement then
+// fails, a second name made for them is taken away again, so that no other
+// name stays the same file as `path`; a copy stays only where the file may
+// have been half rewritten.
+struct KeepBeforeReplace {
+    std::string keepPath;
+    std::uint64_t copyLimit = 0;
+    std::function<bool()> wanted;
+};
+struct WriteOutcome {
+    bool written = false;
+    std::optional<std::string> kept;  // the path that holds the replaced bytes
+    bool keepFailed = false;          // they had to be kept and could not be
+    int error = 0;                    // errno of the step that failed
+};
+WriteOutcome writeAtomicKeeping(const std::string& path, const std::string& data, const KeepBeforeReplace& keep);
+
 // Before a write replaces the file at `path` (a link to one followed), makes
 // its bytes stand in a regular file in the folder of `keepPath`: under
 // `keepPath` itself, replacing an earlier regular file there, or, where
@@ -57,14 +83,16 @@ bool writeAtomic(const std::string& path, const std::string& data, Links links =
 // "<keepPath>.<KEEP_ALTERNATIVES>". Never under the name a write of `path`
 // replaces. A second name (hard link) of the same file costs nothing; where
 // none can be made the bytes are copied, up to `copyLimit` bytes. The path
-// that holds them; none when there is no such file or they could not be kept.
+// that holds them; none (errno set: EFBIG over the limit, EEXIST every name
+// taken) when there is no such file or they could not be kept.
 inline constexpr int KEEP_ALTERNATIVES = 20;
 std::optional<std::string> keepBytesOf(const std::string& path, const std::string& keepPath,
                                        std::uint64_t copyLimit);
 // Removes what an interrupted writeAtomic of `path` (a crash or a kill
 // before its rename) left beside it: the regular files in its folder named
-// as its temporary files are, and nothing else (no link, folder or FIFO of
-// such a name, no other name). Only for a moment when no writer of `path` can
+// as its temporary files are ("<name>.tockwell-tmp-" and twelve hexadecimal
+// digits, a name nobody else chooses), and nothing else (no link, folder or
+// FIFO of such a name, no other name). Only for a moment when no writer of `path` can
 // be at work. Returns how many files were removed.
 int removeTemporariesOf(const std::string& path);
 bool remove(const std::string& path);

@@ -3,8 +3,10 @@
 
 #include "app/SingleInstance.h"
 #include "core/Paths.h"
+#include "core/PopoverController.h"
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Files.h"
+#include "platform/sys/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +25,30 @@ namespace {
 
 // Leftovers of interrupted saves: of the application's own files, and of
 // files in the work folder that are not its own.
-const std::vector<std::string> OWN_LEFTOVERS{"auto_restart_state.json.tmpAbC123", "auto_restart_state.json.tmp9zZ9zZ",
-                                             "auto_restart_state.json.rejected.tmpAbC123",
-                                             ".auto_restart_running.tmpAbC123"};
-const std::vector<std::string> OTHER_FILES{"auto_restart_check.sh.tmpAbC123", "launchd_stdout.log.tmpAbC123",
-                                           "auto_restart_state.json.tmp", "auto_restart_state.json.bak"};
+const std::vector<std::string> OWN_LEFTOVERS{"auto_restart_state.json.tockwell-tmp-0123456789ab",
+                                             "auto_restart_state.json.tockwell-tmp-fedcba987654",
+                                             "auto_restart_state.json.rejected.tockwell-tmp-0123456789ab",
+                                             ".auto_restart_running.tockwell-tmp-0123456789ab",
+                                             "backgrounds/alarm_bg.jpg.tockwell-tmp-0123456789ab"};
+const std::vector<std::string> OTHER_FILES{"auto_restart_check.sh.tockwell-tmp-0123456789ab",
+                                           "launchd_stdout.log.tockwell-tmp-0123456789ab",
+                                           "auto_restart_state.json.tmp",
+                                           "auto_restart_state.json.tmpbackup",
+                                           "auto_restart_state.json.bak",
+                                           "backgrounds",
+                                           "backgrounds/alarm_bg.jpg",
+                                           "backgrounds/alarm_bg.jpg.tmpbackup"};
 
 void makeWorkFolderWith(const std::vector<std::string>& names) {
-    ASSERT_TRUE(files::createDirectories(core::WORK_DIR()));
-    for (const auto& name : names) ASSERT_TRUE(files::writeAtomic(core::WORK_DIR() + "/" + name, "x")) << name;
+    ASSERT_TRUE(files::createDirectories(core::ALARM_BG_DIR()));
+    for (const auto& name : names)
+        if (name != "backgrounds") ASSERT_TRUE(files::writeAtomic(core::WORK_DIR() + "/" + name, "x")) << name;
 }
 
+// The work folder's names, and those of its backgrounds folder after it.
 std::vector<std::string> workFolder() {
     auto names = files::list(core::WORK_DIR());
+    for (const auto& name : files::list(core::ALARM_BG_DIR())) names.push_back("backgrounds/" + name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -51,12 +64,26 @@ TEST(SingleInstance, TheFirstStartHoldsTheFolderAndClearsItsOwnLeftovers) {
     std::vector<std::string> all = OWN_LEFTOVERS;
     all.insert(all.end(), OTHER_FILES.begin(), OTHER_FILES.end());
     makeWorkFolderWith(all);
+    // Beside the agents and the defaults too.
+    const std::string tmp = ".tockwell-tmp-0123456789ab";
+    const std::string defaults = platform::preferencesDir() + "/" + core::DEFAULTS_DOMAIN + ".plist";
+    const std::vector<std::string> elsewhere{core::restartAgentPlistPath(), core::loginAgentPlistPath(), defaults};
+    for (const auto& path : elsewhere) {
+        ASSERT_TRUE(files::createDirectories(path.substr(0, path.rfind('/'))));
+        ASSERT_TRUE(files::writeAtomic(path + tmp, "x"));
+        ASSERT_TRUE(files::writeAtomic(path + ".tmpbackup", "mine"));
+    }
     testing::internal::CaptureStdout();
     std::optional<FileLock> claim = app::claimWorkFolder();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_TRUE(claim);
     EXPECT_EQ(claim->state(), FileLock::State::Held);
     EXPECT_EQ(workFolder(), sorted(OTHER_FILES)) << "nothing is made for the lock";
+    EXPECT_EQ(files::read(core::WORK_DIR() + "/auto_restart_state.json.tmpbackup"), "x");
+    for (const auto& path : elsewhere) {
+        EXPECT_FALSE(files::exists(path + tmp)) << path;
+        EXPECT_EQ(files::read(path + ".tmpbackup"), "mine") << path;
+    }
     // While it is held, a second start is refused.
     testing::internal::CaptureStdout();
     EXPECT_FALSE(app::claimWorkFolder());

@@ -6,10 +6,12 @@
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <cmath>
 #include <fstream>
@@ -20,6 +22,7 @@
 
 namespace files = platform::files;
 using core::AppState;
+using core::resetStateNotSavedLog;
 
 namespace {
 
@@ -678,19 +681,29 @@ TEST(StateFileRejectedCopy, NeverKeptUnderTheNameTheSaveReplaces) {
 }
 
 // Where the bytes cannot be kept anywhere, the rejected file is not replaced
-// and nothing is said: every name for them taken, or a work folder that takes
-// no new file.
+// and one line a run says so: every name for them taken, or a work folder
+// that takes no new file. The last free name is as good as the first.
 TEST(StateFileRejectedCopy, WhereTheBytesCannotBeKeptTheFileStays) {
+    resetStateNotSavedLog();
     writeStateFile("broken");
     ASSERT_TRUE(files::createDirectories(core::STATE_REJECTED_PATH()));
     for (int n = 1; n <= files::KEEP_ALTERNATIVES; ++n)
         ASSERT_TRUE(files::createDirectories(core::STATE_REJECTED_PATH() + "." + std::to_string(n)));
-    EXPECT_EQ(saveLogging(sentinel()), "");
+    const std::string notSaved = saveLogging(sentinel());
+    EXPECT_EQ(notSaved.rfind(core::STATE_NOT_SAVED_LOG_LINE, 0), 0u) << notSaved;
+    EXPECT_NE(notSaved.find("原内容无法另存"), std::string::npos) << notSaved;
+    EXPECT_EQ(saveLogging(sentinel()), "") << "once a run";
     EXPECT_EQ(stateFile(), "broken");
-    ASSERT_TRUE(files::removeAll(core::STATE_REJECTED_PATH() + ".7"));
-    EXPECT_EQ(saveLogging(sentinel()), keptLineFor(core::STATE_REJECTED_PATH() + ".7"));
-    EXPECT_EQ(AppState::decode(stateFile()), sentinel());
+    for (int freed : {files::KEEP_ALTERNATIVES, 7}) {
+        writeStateFile("broken");
+        const std::string name = core::STATE_REJECTED_PATH() + "." + std::to_string(freed);
+        ASSERT_TRUE(files::removeAll(name));
+        EXPECT_EQ(saveLogging(sentinel()), keptLineFor(name)) << freed;
+        EXPECT_EQ(files::read(name), "broken") << freed;
+        EXPECT_EQ(AppState::decode(stateFile()), sentinel()) << freed;
+    }
 
+    resetStateNotSavedLog();
     files::removeAll(core::WORK_DIR());
     writeStateFile("broken");
     ASSERT_EQ(::chmod(core::WORK_DIR().c_str(), 0555), 0);
@@ -699,10 +712,213 @@ TEST(StateFileRejectedCopy, WhereTheBytesCannotBeKeptTheFileStays) {
         sentinel().save();
         return true;
     }));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string readOnly = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readOnly.rfind(core::STATE_NOT_SAVED_LOG_LINE, 0), 0u) << readOnly;
     EXPECT_EQ(stateFile(), "broken");
     ::chmod(core::WORK_DIR().c_str(), 0755);
     EXPECT_EQ(files::list(core::WORK_DIR()), std::vector<std::string>{"auto_restart_state.json"});
+}
+
+namespace {
+
+// The names in the work folder, sorted.
+std::vector<std::string> workFolder() {
+    auto names = files::list(core::WORK_DIR());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Files written from here on end at `bytes`, as on a full disk (writing more
+// fails), for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit before_ {};
+    void (*handler_)(int) = nullptr;
+};
+
+// A value whose file is far larger than a file may grow under the limit.
+AppState largeSentinel() {
+    AppState s = sentinel();
+    s.alarmMessage = std::string(20000, 'm');
+    return s;
+}
+
+}  // namespace
+
+// A save that fails (the disk is full) leaves the rejected file as it was,
+// with no other name in the work folder, claims nothing, leaves no temporary
+// file, and says once a run that the settings are not being saved; the
+// earlier kept copy stays. The first save that can write keeps the bytes.
+TEST(StateFileRejectedCopy, ASaveThatFailsLeavesTheRejectedFileAloneAndSaysSo) {
+    resetStateNotSavedLog();
+    writeStateFile("broken, and the only copy");
+    ASSERT_TRUE(files::writeAtomic(core::STATE_REJECTED_PATH(), "an earlier rejected file"));
+    const ino_t inode = statOf(core::STATE_PATH()).st_ino;
+    std::string log;
+    {
+        const FileSizeLimit full(4096);
+        log = saveLogging(largeSentinel()) + saveLogging(largeSentinel());
+    }
+    EXPECT_EQ(log.find(core::REJECTED_STATE_LOG_LINE), std::string::npos) << log;
+    EXPECT_EQ(log.rfind(core::STATE_NOT_SAVED_LOG_LINE, 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(core::STATE_PATH()), std::string::npos) << "names the file: " << log;
+    EXPECT_EQ(stateFile(), "broken, and the only copy");
+    EXPECT_EQ(statOf(core::STATE_PATH()).st_ino, inode);
+    EXPECT_EQ(statOf(core::STATE_PATH()).st_nlink, 1u) << "no second name of the live file";
+    EXPECT_EQ(rejectedCopy(), "an earlier rejected file");
+    EXPECT_EQ(workFolder(), (std::vector<std::string>{"auto_restart_state.json", "auto_restart_state.json.rejected"}));
+
+    // With room again the bytes are kept and the file replaced.
+    EXPECT_EQ(saveLogging(largeSentinel()), keptLine());
+    EXPECT_EQ(rejectedCopy(), "broken, and the only copy");
+    EXPECT_EQ(AppState::decode(stateFile()), largeSentinel());
+}
+
+// A second name of the state file made by someone else at the copy's name:
+// the bytes are already there; one save keeps them there and leaves no
+// temporary file.
+TEST(StateFileRejectedCopy, ACopyNameThatIsAlreadyTheStateFile) {
+    writeStateFile("broken");
+    ASSERT_EQ(::link(core::STATE_PATH().c_str(), core::STATE_REJECTED_PATH().c_str()), 0);
+    EXPECT_EQ(saveLogging(sentinel()), keptLine());
+    EXPECT_EQ(rejectedCopy(), "broken");
+    EXPECT_EQ(AppState::decode(stateFile()), sentinel());
+    EXPECT_EQ(statOf(core::STATE_PATH()).st_nlink, 1u);
+    EXPECT_EQ(workFolder(), (std::vector<std::string>{"auto_restart_state.json", "auto_restart_state.json.rejected"}));
+}
+
+// A state file that is a link into a folder that takes no new file: it is
+// rewritten in place, so its bytes are copied (a second name would keep the
+// rewrite from happening). Where the rewrite then fails half way, the copy
+// is what holds them, and the log says so.
+TEST(StateFileRejectedCopy, AStateFileRewrittenInPlaceKeepsACopy) {
+    resetStateNotSavedLog();
+    makeWorkDir();
+    const std::string folder = testenv::tempDir() + "/locked";
+    ASSERT_TRUE(files::createDirectories(folder));
+    const std::string real = folder + "/state.json";
+    ASSERT_TRUE(files::writeAtomic(real, "broken " + std::string(1000, 'b')));
+    ASSERT_EQ(::symlink(real.c_str(), core::STATE_PATH().c_str()), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const std::string owned[] = {core::WORK_DIR(), folder, real};
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(testenv::asUnprivileged({std::begin(owned), std::end(owned)}, [] {
+        sentinel().save();
+        return true;
+    }));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), keptLine());
+    EXPECT_EQ(AppState::decode(files::read(real).value_or("")), sentinel());
+    EXPECT_EQ(rejectedCopy(), "broken " + std::string(1000, 'b'));
+    EXPECT_EQ(statOf(real).st_nlink, 1u);
+    EXPECT_NE(statOf(core::STATE_REJECTED_PATH()).st_ino, statOf(real).st_ino);
+
+    // Again, with room for the copy but not for the new bytes.
+    ASSERT_TRUE(files::remove(core::STATE_REJECTED_PATH()));
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(files::writeAtomic(real, "broken " + std::string(1000, 'c')));
+    ::chmod(folder.c_str(), 0555);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(testenv::asUnprivileged({std::begin(owned), std::end(owned)}, [] {
+        const FileSizeLimit full(4096);
+        largeSentinel().save();
+        return true;
+    }));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.rfind(core::STATE_NOT_SAVED_LOG_LINE, 0), 0u) << log;
+    EXPECT_NE(log.find(core::STATE_REJECTED_PATH()), std::string::npos) << "names the copy: " << log;
+    EXPECT_EQ(rejectedCopy(), "broken " + std::string(1000, 'c'));
+
+    // A file with another name is never rewritten in place: nothing is
+    // replaced, so no copy is left either.
+    resetStateNotSavedLog();
+    ASSERT_TRUE(files::remove(core::STATE_REJECTED_PATH()));
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(files::writeAtomic(real, "broken"));
+    ASSERT_EQ(::link(real.c_str(), (folder + "/other name").c_str()), 0);
+    ::chmod(folder.c_str(), 0555);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(testenv::asUnprivileged({std::begin(owned), std::end(owned)}, [] {
+        sentinel().save();
+        return true;
+    }));
+    const std::string refused = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(refused.rfind(core::STATE_NOT_SAVED_LOG_LINE, 0), 0u) << refused;
+    EXPECT_EQ(files::read(real), "broken");
+    EXPECT_FALSE(files::exists(core::STATE_REJECTED_PATH()));
+    ::chmod(folder.c_str(), 0755);
+}
+
+// A state file its owner may not read or write is set aside, and the file
+// written in its place is one the application can read back: the next start
+// reads the settings, and the next save keeps nothing more.
+TEST(StateFileRejectedCopy, TheFileWrittenIsOneItsOwnerCanRead) {
+    const struct {
+        mode_t mode;
+        bool rejected;
+    } cases[] = {{0000, true}, {0200, true}, {0400, false}};
+    for (const auto& [mode, rejected] : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        files::removeAll(core::WORK_DIR());
+        writeStateFile(DEFAULT_TEXT);
+        ASSERT_EQ(::chmod(core::STATE_PATH().c_str(), mode), 0);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(testenv::asUnprivileged({core::WORK_DIR(), core::STATE_PATH()}, [] {
+            AppState s;
+            s.reload();  // unreadable: the defaults
+            s.restartIntervalDays = 30;
+            s.save();
+            AppState back;
+            back.reload();
+            if (back.restartIntervalDays != 30) return false;
+            back.save();
+            return true;
+        }));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), rejected ? keptLine() : "") << "kept once";
+        EXPECT_EQ(statOf(core::STATE_PATH()).st_mode & 07777, mode | 0600);
+        EXPECT_EQ(rejectedCopy(), rejected ? DEFAULT_TEXT : "<none>") << "the original stays kept";
+    }
+}
+
+// A state file kept, through a link, on another file system is copied to be
+// kept, also when it is larger than what is read.
+TEST(StateFileRejectedCopy, ALargeStateFileOnAnotherFileSystemIsCopied) {
+    char shared[] = "/dev/shm/tockwell-state-XXXXXX";
+    if (!::mkdtemp(shared)) GTEST_SKIP() << "no /dev/shm";
+    makeWorkDir();
+    const bool other = statOf(shared).st_dev != statOf(core::WORK_DIR()).st_dev;
+    const std::string real = std::string(shared) + "/state.json";
+    const std::string large(4 * core::STATE_FILE_MAX_BYTES, 'x');
+    if (other) {
+        ASSERT_TRUE(files::writeAtomic(real, large));
+        ASSERT_EQ(::symlink(real.c_str(), core::STATE_PATH().c_str()), 0);
+        EXPECT_EQ(saveLogging(sentinel()), keptLine());
+        EXPECT_TRUE(rejectedCopy() == large);
+        EXPECT_EQ(AppState::decode(files::read(real).value_or("")), sentinel());
+    }
+    files::removeAll(shared);
+    if (!other) GTEST_SKIP() << "/dev/shm is on the same file system";
 }
 
 // A read-only work folder with a state file that may be written: saves

@@ -296,7 +296,7 @@ TEST(AppProcess, ASecondStartEndsAtOnceAndLeavesTheFirstAlone) {
     const std::string dir = core::workDirIn(home);
     const std::string state = dir + "/auto_restart_state.json";
     const std::string marker = dir + "/.auto_restart_running";
-    const std::string inFlight = state + ".tmpAbC123";  // as a save of the first copy under way
+    const std::string inFlight = state + ".tockwell-tmp-0123456789ab";  // as a save of the first copy under way
 
     AppProcess first(home);
     ASSERT_TRUE(first.waitForStartLine()) << first.output();

@@ -167,10 +167,16 @@ TEST(FilesWrite, KeepsTheModeOfTheFileItReplaces) {
     const std::string path = dir + "/state";
     ASSERT_TRUE(files::writeAtomic(path, "one"));
     EXPECT_EQ(modeOf(path), 0666 & ~currentUmask()) << "a new file gets the usual mode";
-    for (mode_t mode : {0600, 0640, 0444, 0755}) {
-        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    // Always with reading and writing for the owner, or the application
+    // could not read back the file it wrote.
+    const struct {
+        mode_t before, after;
+    } modes[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {0444, 0644},
+                 {0000, 0600}, {0200, 0600}, {0400, 0600}, {0077, 0677}};
+    for (const auto& m : modes) {
+        ASSERT_EQ(::chmod(path.c_str(), m.before), 0);
         ASSERT_TRUE(files::writeAtomic(path, "two"));
-        EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
+        EXPECT_EQ(modeOf(path), m.after) << std::oct << m.before;
         EXPECT_EQ(files::read(path), "two");
     }
     EXPECT_EQ(files::list(dir), std::vector<std::string>{"state"}) << "no temporary file is left";
@@ -254,6 +260,7 @@ TEST(FilesWrite, ReplacingLinksWritesNothingWhereTheyLead) {
         ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0) << c.name;
         EXPECT_TRUE(files::writeAtomic(path, c.name, files::Links::Replace)) << c.name;
         EXPECT_TRUE(S_ISREG(lstatOf(path).st_mode)) << c.name << " is a file now";
+        EXPECT_EQ(modeOf(path), 0666 & ~currentUmask()) << c.name << ": a new file's mode, not the link's";
         EXPECT_EQ(files::read(path), c.name);
     }
     EXPECT_EQ(files::read(outside + "/real"), "outside");
@@ -334,6 +341,32 @@ TEST(FilesKeep, ASecondNameCostsNothingAndACopyStaysWithinItsLimit) {
     if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
 }
 
+// A write whose bytes were kept but that then fails takes the name it made
+// for them away again: no other name of the file stays.
+TEST(FilesKeep, TheKeptNameOfAWriteThatFailsIsTakenAway) {
+    const std::string dir = testenv::tempDir();
+    const std::string path = dir + "/state";
+    ASSERT_TRUE(files::writeAtomic(path, "old"));
+    // Once the new bytes are ready, their temporary file is swapped for a
+    // folder, so the rename that would put them in place fails.
+    std::string temporary;
+    const files::KeepBeforeReplace keep{dir + "/kept", 1 << 20, [&] {
+                                            for (const auto& name : files::list(dir))
+                                                if (name != "state") temporary = dir + "/" + name;
+                                            return files::remove(temporary) && ::mkdir(temporary.c_str(), 0700) == 0;
+                                        }};
+    const files::WriteOutcome outcome = files::writeAtomicKeeping(path, "new", keep);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_FALSE(outcome.kept);
+    EXPECT_FALSE(outcome.keepFailed);
+    EXPECT_NE(outcome.error, 0);
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_TRUE(files::remove(temporary));
+    EXPECT_EQ(files::list(dir), std::vector<std::string>{"state"});
+    EXPECT_EQ(files::read(path), "old");
+    EXPECT_EQ(lstatOf(path).st_nlink, 1u);
+}
+
 TEST(FilesWrite, LongPathsWork) {
     const std::string base = testenv::tempDir();
     // A file whose path is legal, but one temporary name longer is not.
@@ -367,40 +400,42 @@ TEST(FilesWrite, LongPathsWork) {
 // ---- Leftovers of interrupted writes ---------------------------------------------------
 
 // What a kill between writeAtomic's temporary file and its rename leaves:
-// "<name>.tmp" and six letters or digits. Only regular files of exactly that
-// name go; every other name, and a link, folder or FIFO of that name, stays.
+// "<name>.tockwell-tmp-" and twelve hexadecimal digits. Only regular files of
+// exactly that name go; every other name (a user's own "….tmpbackup" among
+// them), and a link, folder or FIFO of that name, stays.
 TEST(FilesTemporaries, OnlyTheLeftoversOfInterruptedWritesOfThePathGo) {
     const std::string dir = testenv::tempDir();
     const std::string path = dir + "/state.json";
     auto make = [&](const std::string& name) { ASSERT_TRUE(files::writeAtomic(dir + "/" + name, name)) << name; };
-    const std::vector<std::string> leftovers{"state.json.tmpAbC123", "state.json.tmp000000", "state.json.tmpzzzzzz"};
+    const std::string mark = "state.json.tockwell-tmp-";
+    const std::vector<std::string> leftovers{mark + "0123456789ab", mark + "000000000000", mark + "ffffffffffff"};
     const std::vector<std::string> others{
-        "state.json",          "state.json.tmp",        "state.json.tmpAbC12",  "state.json.tmpAbC1234",
-        "state.json.tmpAb-123", "state.json.tmpAbC12é", "other.json.tmpAbC123", "xstate.json.tmpAbC123",
-        ".state.json.tmpAbC123", "state.json.partAbC123", "state.jsontmpAbC123", "target"};
+        "state.json",           "state.json.tmp",          "state.json.tmpbackup",     "state.json.tmpAbC123",
+        mark,                   mark + "0123456789a",      mark + "0123456789abc",     mark + "0123456789AB",
+        mark + "0123456789ag",  mark + "01234-6789ab",     "other.json.tockwell-tmp-0123456789ab",
+        "x" + mark + "0123456789ab", "." + mark + "0123456789ab", "state.jsontockwell-tmp-0123456789ab", "target"};
     for (const auto& name : leftovers) make(name);
     for (const auto& name : others) make(name);
-    ASSERT_EQ(::symlink("target", (dir + "/state.json.tmpLnK123").c_str()), 0);
-    ASSERT_EQ(::mkfifo((dir + "/state.json.tmpFiF123").c_str(), 0600), 0);
-    ASSERT_TRUE(files::createDirectories(dir + "/state.json.tmpDiR123"));
-    make("state.json.tmpDiR123/inside");
+    ASSERT_EQ(::symlink("target", (dir + "/" + mark + "11111111111a").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir + "/" + mark + "11111111111b").c_str(), 0600), 0);
+    ASSERT_TRUE(files::createDirectories(dir + "/" + mark + "11111111111c"));
+    make(mark + "11111111111c/inside");
 
     EXPECT_EQ(files::removeTemporariesOf(path), int(leftovers.size()));
     std::vector<std::string> expected = others;
-    for (const char* name : {"state.json.tmpLnK123", "state.json.tmpFiF123", "state.json.tmpDiR123"})
-        expected.push_back(name);
+    for (const char* end : {"11111111111a", "11111111111b", "11111111111c"}) expected.push_back(mark + end);
     std::sort(expected.begin(), expected.end());
     auto names = files::list(dir);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, expected);
-    EXPECT_TRUE(S_ISLNK(lstatOf(dir + "/state.json.tmpLnK123").st_mode));
+    EXPECT_TRUE(S_ISLNK(lstatOf(dir + "/" + mark + "11111111111a").st_mode));
     EXPECT_EQ(files::read(dir + "/target"), "target");
-    EXPECT_EQ(files::read(dir + "/state.json.tmpDiR123/inside"), "state.json.tmpDiR123/inside");
+    EXPECT_EQ(files::read(dir + "/" + mark + "11111111111c/inside"), mark + "11111111111c/inside");
     EXPECT_EQ(files::removeTemporariesOf(path), 0);
 
     // A name so long that its temporaries cut it short.
     const std::string longName(NAME_MAX - 2, 'n');
-    const std::string cut = longName.substr(0, NAME_MAX - 10) + ".tmpAbC123";
+    const std::string cut = longName.substr(0, NAME_MAX - 26) + ".tockwell-tmp-0123456789ab";
     make(cut);
     make(longName);
     EXPECT_EQ(files::removeTemporariesOf(dir + "/" + longName), 1);
