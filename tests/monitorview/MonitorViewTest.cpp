@@ -8,6 +8,8 @@
 
 #include <array>
 #include <clocale>
+#include <cstdlib>
+#include <optional>
 
 using namespace monitortest;
 using monitor::MonitorLayout;
@@ -60,14 +62,17 @@ TEST(MonitorFormat, DecimalPointWhateverTheNumericLocale) {
         std::string name;
         ~Restore() { std::setlocale(LC_NUMERIC, name.c_str()); }
     } restore{previous};
-    bool commaLocale = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, name) && *std::localeconv()->decimal_point == ',') {
-            commaLocale = true;
-            break;
-        }
-    }
-    if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    // The build's own comma locale, found through LOCPATH for this call only.
+    const char* path = std::getenv("LOCPATH");
+    const std::optional<std::string> pathBefore = path ? std::optional<std::string>(path) : std::nullopt;
+    ::setenv("LOCPATH", TOCKWELL_LOCALE_DIR, 1);
+    const bool commaLocale = std::setlocale(LC_NUMERIC, "decimal_comma") && *std::localeconv()->decimal_point == ',';
+    if (pathBefore)
+        ::setenv("LOCPATH", pathBefore->c_str(), 1);
+    else
+        ::unsetenv("LOCPATH");
+    ASSERT_TRUE(commaLocale) << "no decimal_comma locale in " << TOCKWELL_LOCALE_DIR;
+    EXPECT_EQ(std::string(std::localeconv()->decimal_point), ",");
 
     EXPECT_EQ(SystemMonitorView::fmtCap(GIB + GIB / 2), "1.5G");
     EXPECT_EQ(SystemMonitorView::fmtSpeed(1.5 * 1048576), "1.5M");
