@@ -411,7 +411,7 @@ TEST_F(AlarmControls, TheBuildTakesTheSavedSoundOrFallsBackToTheFirstItem) {
 // A message of any length in the state file (another program's, or a long
 // paste) stays whole through the field: shown, started with and saved again.
 TEST_F(AlarmControls, ALongStoredMessageIsNeitherCutNorLost) {
-    for (size_t length : {size_t(32767), size_t(32768), size_t(40000)}) {
+    for (size_t length : {size_t(32767), size_t(32768), size_t(40000), size_t(70000)}) {
         std::string message;
         for (size_t i = 0; i < length; ++i) message += i % 2 ? "字" : "a";
         writeState([&](core::AppState& s) { s.alarmMessage = message; });

@@ -241,6 +241,8 @@ TEST_F(MonthCalendar, PagingNeverSkipsAMonthAndNeverGoesBeforeTheCurrentOne) {
         {day(2027, 12, 5), true, "2028年1月"},
         {day(2028, 1, 31), false, "2027年12月"},
         {day(2027, 3, 31), false, "2027年2月"},
+        // A later day of the current month: its month is the current one.
+        {day(2027, 1, 31), false, "2027年1月"},
     };
     for (const Case& c : cases) {
         Cal cal = make(200, c.shown);
