@@ -56,10 +56,15 @@ public:
     // size costs no memory, unless its scans need a store of the whole
     // picture's coefficients first (progressive) larger than
     // JPEG_WHOLE_STORE_LIMIT; every other format is decoded whole and then
-    // scaled, so it is refused above wholeDecodeMaxPixels(). Data that the
-    // decoder finds damaged or cut short is refused (Damaged), not given with
-    // grey or garbage where it failed; bytes after a complete picture (the
-    // video of a motion photo) are no damage.
+    // scaled, so it is refused above wholeDecodeMaxPixels(). Before the
+    // toolkit decodes a JPEG, libjpeg-turbo decodes its data and a PNG's data
+    // is inflated: data that fails, that the JPEG decoder warns of as damaged
+    // (any warning of a picture, whatever the toolkit's logging rules), or
+    // that ends early is refused (Damaged), not given with grey or garbage
+    // where it failed. A JPEG in one Huffman-coded scan that lacks only its
+    // end marker is whole; bytes after a complete picture (the video of a
+    // motion photo) and bytes between JPEG markers are no damage. Garbled
+    // data that decodes without a complaint cannot be told from a picture.
     static ImageReadResult readFile(const std::string& path, const ImageReadLimits& limits);
     static constexpr std::int64_t JPEG_WHOLE_STORE_LIMIT = std::int64_t(192) << 20;
     // The toolkit's decoding allocation limit at four bytes a pixel.

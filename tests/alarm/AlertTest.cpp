@@ -239,6 +239,7 @@ TEST_F(AlertTest, NumbersInTheStateFileBuildTheBannerAsStoredWithinTheBounds) {
 
 TEST_F(AlertTest, ACutShortStoredImageLeavesTheBannerItsColour) {
     const std::string jpeg = imagefiles::jpegBytes(640, 480);
+    const std::string arithmetic = imagefiles::jpegBytes(640, 480, imagefiles::JpegCoding::Arithmetic);
     struct Case {
         std::string what;
         std::string bytes;
@@ -246,6 +247,7 @@ TEST_F(AlertTest, ACutShortStoredImageLeavesTheBannerItsColour) {
     } cases[] = {
         {"whole", jpeg, true},
         {"cut short", jpeg.substr(0, jpeg.size() * 2 / 3), false},
+        {"arithmetic coded, cut short", arithmetic.substr(0, arithmetic.size() * 9 / 10), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <cstdlib>
 #include <fstream>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace imagefiles {
 
@@ -79,6 +83,41 @@ std::string jpegBytes(int w, int h, bool progressive) {
     writer.setProgressiveScanWrite(progressive);
     EXPECT_TRUE(writer.write(img));
     return data.toStdString();
+}
+
+std::string jpegBytes(int w, int h, JpegCoding coding) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);  // an error ends the program: none is expected
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    c.arith_code = coding != JpegCoding::Restarts;
+    if (coding == JpegCoding::ArithmeticProgressive) jpeg_simple_progression(&c);
+    if (coding == JpegCoding::Restarts) c.restart_in_rows = 1;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            row[std::size_t(x) * 3] = y < h / 2 ? 255 : 0;
+            row[std::size_t(x) * 3 + 1] = 0;
+            row[std::size_t(x) * 3 + 2] = y < h / 2 ? 0 : 255;
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
 }
 
 std::string flatJpeg(int w, int h, bool progressive) {
@@ -157,7 +196,8 @@ std::string pngHeader(std::uint32_t w, std::uint32_t h) {
     return png;
 }
 
-std::string pngBytes(int w, int h, bool interlaced) {
+std::string pngBytes(int w, int h, bool interlaced, const std::function<void(std::string&)>& damage,
+                     bool checkApart) {
     // Adam7: each pass takes every dx-th pixel from x0 of every dy-th row
     // from y0; without interlacing one pass takes them all.
     struct Pass {
@@ -178,13 +218,26 @@ std::string pngBytes(int w, int h, bool interlaced) {
             }
         }
     }
-    const QByteArray zlib = qCompress(raw, 6).mid(4);  // without Qt's length in front
+    std::string zlib = qCompress(raw, 6).mid(4).toStdString();  // without Qt's length in front
+    if (damage) damage(zlib);
     std::string png = "\x89PNG\r\n\x1a\n";
     const std::string header = be32(std::uint32_t(w)) + be32(std::uint32_t(h)) + std::string{8, 2, 0, 0, char(interlaced)};
     png += pngChunk("IHDR", header);
-    png += pngChunk("IDAT", zlib.toStdString());
+    if (checkApart) {
+        png += pngChunk("IDAT", zlib.substr(0, zlib.size() - 4));
+        png += pngChunk("IDAT", zlib.substr(zlib.size() - 4));
+    } else {
+        png += pngChunk("IDAT", zlib);
+    }
     png += pngChunk("IEND", "");
     return png;
+}
+
+std::string pngAnnouncing(const std::string& png, std::uint32_t w, std::uint32_t h) {
+    // The signature (8 bytes), then the header chunk: its length and type (8),
+    // its 13 bytes of data and its CRC (4).
+    const std::string header = be32(w) + be32(h) + png.substr(24, 5);
+    return png.substr(0, 8) + pngChunk("IHDR", header) + png.substr(33);
 }
 
 std::size_t scanOffset(const std::string& jpeg, int n) {
@@ -200,6 +253,17 @@ std::size_t scanOffset(const std::string& jpeg, int n) {
         // Past the scan's data: the next 0xFF not followed by a stuffed zero
         // or a restart marker.
         while (i + 1 < jpeg.size() && !(at(i) == 0xFF && at(i + 1) != 0 && (at(i + 1) < 0xD0 || at(i + 1) > 0xD7))) ++i;
+    }
+    return std::string::npos;
+}
+
+std::size_t restartOffset(const std::string& jpeg, int n) {
+    const std::size_t scan = scanOffset(jpeg, 0);
+    if (scan == std::string::npos) return std::string::npos;
+    auto at = [&jpeg](std::size_t i) { return std::size_t(static_cast<unsigned char>(jpeg[i])); };
+    // Past the scan's header, a 0xFF byte is followed by a stuffed zero or a marker.
+    for (std::size_t i = scan + 2 + (at(scan + 2) << 8 | at(scan + 3)); i + 1 < jpeg.size(); ++i) {
+        if (at(i) == 0xFF && at(i + 1) >= 0xD0 && at(i + 1) <= 0xD7 && n-- == 0) return i;
     }
     return std::string::npos;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Image files for the tests of reading what the user chose: small real JPEGs,
-// large complete JPEGs of one grey made without pixels, and JPEG and PNG
-// files whose header announces a large picture without holding its pixels.
+// Image files for the tests of reading what the user chose: small real JPEGs
+// in every coding, large complete JPEGs of one grey made without pixels, real
+// PNGs (whose data a test may damage), and JPEG and PNG files whose header
+// announces a large picture without holding its pixels.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace imagefiles {
@@ -12,6 +14,14 @@ namespace imagefiles {
 // A small real JPEG (baseline, or progressive): its top half red, its bottom
 // half blue.
 std::string jpegBytes(int w, int h, bool progressive = false);
+// The same picture in the codings the toolkit's encoder does not write, by
+// libjpeg's own encoder.
+enum class JpegCoding {
+    Arithmetic,             // one sequential scan, arithmetic coded
+    ArithmeticProgressive,  // progressive scans, arithmetic coded
+    Restarts,               // baseline, a restart marker after every row of blocks
+};
+std::string jpegBytes(int w, int h, JpegCoding coding);
 // A complete JPEG of w x h pixels of one grey (FLAT_JPEG_GREY), baseline or
 // progressive, one component: every block codes "as the one before" in a
 // few bits, so a 200-megapixel picture is a file of under a megabyte.
@@ -25,11 +35,21 @@ std::string withOrientation(const std::string& jpeg, int orientation);
 // A PNG that only announces its size: the header, an empty data chunk, the end.
 std::string pngHeader(std::uint32_t w, std::uint32_t h);
 // A real PNG of w x h pixels of changing colours (so that its data does not
-// shrink to nothing), interlaced (Adam7) or not.
-std::string pngBytes(int w, int h, bool interlaced = false);
+// shrink to nothing), interlaced (Adam7) or not. `damage` may change the zlib
+// stream of its picture data before it is stored; with `checkApart` the
+// stream's last four bytes (its check value) go in a data chunk of their own,
+// as an encoder writing its data in pieces may leave them.
+std::string pngBytes(int w, int h, bool interlaced = false,
+                     const std::function<void(std::string& stream)>& damage = {}, bool checkApart = false);
+// The same PNG announcing a picture of w x h in its header (its CRC made to
+// fit): a header that disagrees with the data.
+std::string pngAnnouncing(const std::string& png, std::uint32_t w, std::uint32_t h);
 // Where the n-th scan (from 0) of a JPEG starts: the offset of its marker;
 // npos when the JPEG has fewer.
 std::size_t scanOffset(const std::string& jpeg, int n);
+// Where the n-th restart marker (from 0) of a JPEG's data starts; npos when
+// it has fewer.
+std::size_t restartOffset(const std::string& jpeg, int n);
 // Writes `bytes` to `path` and gives the path back.
 std::string writeFile(const std::string& path, const std::string& bytes);
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace platform;
 using namespace imagefiles;
@@ -44,10 +47,14 @@ std::string inserted(std::string bytes, std::size_t at, const std::string& part)
 std::string overwritten(std::string bytes, std::size_t at, const std::string& part) {
     return bytes.replace(at, part.size(), part);
 }
-// A JPEG cut short halfway through its picture data (from its first scan on).
-std::string cutInData(const std::string& jpeg) {
+// Where a JPEG's second marker segment starts, after its start marker and first segment.
+std::size_t secondSegment(const std::string& jpeg) {
+    return 4 + (std::size_t(static_cast<unsigned char>(jpeg[4])) << 8 | static_cast<unsigned char>(jpeg[5]));
+}
+// A JPEG cut short at `part` of its picture data (from its first scan on).
+std::string cutInData(const std::string& jpeg, double part = 0.5) {
     const std::size_t scan = scanOffset(jpeg, 0);
-    return jpeg.substr(0, scan + (jpeg.size() - scan) / 2);
+    return jpeg.substr(0, scan + std::size_t(double(jpeg.size() - scan) * part));
 }
 
 bool isRed(const Color& c) { return c.r > 0.8 && c.g < 0.2 && c.b < 0.2; }
@@ -105,6 +112,7 @@ TEST(ImageFiles, WhatCannotBeDecodedWithinTheLimitsIsRefusedBeforeDecoding) {
     // Every decoder but the JPEG one gives the whole picture first, within
     // the toolkit's allocation limit (128 MB: 32 Mi pixels of four bytes).
     EXPECT_EQ(Image::wholeDecodeMaxPixels(), 33'554'432);
+    const std::string hugeProgressive = announcing(jpegBytes(64, 48, true), 10000, 10000);
     struct Case {
         std::string what;
         std::string bytes;
@@ -112,8 +120,9 @@ TEST(ImageFiles, WhatCannotBeDecodedWithinTheLimitsIsRefusedBeforeDecoding) {
     } cases[] = {
         {"png 20000x20000", pngHeader(20000, 20000), 20000, 20000},
         {"png just above the whole-decode limit", pngHeader(5793, 5793), 5793, 5793},
-        {"progressive jpeg whose coefficient store is too large", announcing(jpegBytes(64, 48, true), 10000, 10000),
-         10000, 10000},
+        {"progressive jpeg whose coefficient store is too large", hugeProgressive, 10000, 10000},
+        {"the same with bytes between its first two markers",
+         inserted(hugeProgressive, secondSegment(hugeProgressive), std::string(3, '\0')), 10000, 10000},
         {"jpeg above the caller's 300 megapixels", announcing(jpegBytes(64, 48), 20000, 15001), 20000, 15001},
     };
     for (const Case& c : cases) {
@@ -170,29 +179,101 @@ TEST(ImageFiles, EveryRefusalSaysWhy) {
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
-TEST(ImageFiles, DamagedOrCutShortPicturesAreRefused) {
+namespace {
+
+struct Picture {
+    std::string what;
+    std::string bytes;
+};
+
+// Files whose data is damaged or cut short, which the toolkit's decoders
+// would give with grey or garbage where the data fails, or refuse themselves.
+std::vector<Picture> damagedPictures() {
     const std::string baseline = jpegBytes(640, 480), progressive = jpegBytes(640, 480, true);
+    const std::string arithmetic = jpegBytes(640, 480, JpegCoding::Arithmetic);
+    const std::string restarts = jpegBytes(640, 480, JpegCoding::Restarts);
+    // Rows 224 to 239 and the restart marker after them (a marker after every
+    // 16 rows of 4:2:0 blocks).
+    const std::string intervalAboveMiddle = restarts.substr(
+        restartOffset(restarts, 13) + 2, restartOffset(restarts, 14) - restartOffset(restarts, 13));
     const std::size_t dataMiddle = (scanOffset(baseline, 0) + baseline.size()) / 2;
-    const std::string png = pngBytes(300, 200), interlaced = pngBytes(300, 200, true);
+    // A run of set bits longer than any code (each 0xFF with its stuffed zero).
+    const std::string noCode("\xFF\0\xFF\0\xFF\0", 6);
+    // Every block after the first in two bits, "0" and "0": at each whole byte
+    // of its data a block's second code begins.
+    const std::string flat = flatJpeg(4000, 3000);
     // Bytes before the first scan that the decoder skips with a warning, as
     // in the files of some cameras.
     const std::string extraneous = inserted(baseline, scanOffset(baseline, 0), std::string(3, '\0'));
-    struct Case {
-        std::string what;
-        std::string bytes;
-    } cases[] = {
+    const std::string png = pngBytes(300, 200), interlaced = pngBytes(300, 200, true);
+    // The last byte of a zlib stream is its check value's.
+    auto wrongCheck = [](std::string& stream) { stream.back() ^= 0x55; };
+    std::vector<Picture> pictures = {
         {"baseline JPEG cut short in its data", cutInData(baseline)},
         {"baseline JPEG cut short after bytes between its markers", cutInData(extraneous)},
+        {"bytes between markers, then data that decodes to no code",
+         overwritten(extraneous, dataMiddle + 3, noCode)},
         {"progressive JPEG cut short in a scan", cutInData(progressive)},
         {"progressive JPEG cut short between two scans", progressive.substr(0, scanOffset(progressive, 3))},
-        // A run of set bits longer than any code (each 0xFF with its stuffed zero).
-        {"JPEG data that decodes to no code", overwritten(baseline, dataMiddle, std::string("\xFF\0\xFF\0\xFF\0", 6))},
+        {"progressive JPEG that lacks only its end marker", progressive.substr(0, progressive.size() - 2)},
+        {"arithmetic-coded progressive JPEG cut short in a scan",
+         cutInData(jpegBytes(640, 480, JpegCoding::ArithmeticProgressive))},
+        {"JPEG data that decodes to no code", overwritten(baseline, dataMiddle, noCode)},
+        // Sixteen set bits where a code begins: the code read there (17 bits
+        // with the next one) does not exist. Taken as the end of the block,
+        // which the next bit said anyway, it leaves the picture as it was:
+        // only the decoder's warning tells that the data is garbled.
+        {"JPEG data with a code that does not exist",
+         inserted(flat, (scanOffset(flat, 0) + flat.size()) / 2, noCode.substr(0, 4))},
         {"JPEG data interrupted by an end marker", overwritten(baseline, dataMiddle, "\xFF\xD9")},
+        {"JPEG that lost a restart marker", std::string(restarts).erase(restartOffset(restarts, 10), 2)},
+        // The rows of the red interval above the middle once more in place of
+        // the next (blue) one's: the decoder finds a restart marker out of
+        // order, skips the next interval's data and goes on from there.
+        {"JPEG with a restart interval written twice",
+         inserted(restarts, restartOffset(restarts, 14) + 2, intervalAboveMiddle)},
+        {"JPEG with restart markers cut short in its data", cutInData(restarts)},
         {"PNG cut short", png.substr(0, png.size() / 2)},
         {"interlaced PNG cut short", interlaced.substr(0, interlaced.size() / 2)},
         {"PNG without its end", png.substr(0, png.size() - 12)},
+        {"PNG whose data fails its zlib check", pngBytes(300, 200, false, wrongCheck, true)},
+        {"interlaced PNG whose data fails its zlib check", pngBytes(300, 200, true, wrongCheck, true)},
+        // Its last row, with the end of the stream, after all the rows
+        // announced: the toolkit gives the picture with a warning.
+        {"PNG whose data holds a row more than its header announces", pngAnnouncing(png, 300, 199)},
+        // Near the stream's end, where the failure shows once every row is filled.
+        {"interlaced PNG with a bit changed in its compressed data",
+         pngBytes(300, 200, true, [](std::string& stream) { stream[stream.size() - 39] ^= 1; })},
     };
-    for (const Case& c : cases) {
+    // Arithmetic-coded data runs out without a word from the decoder.
+    for (const double part : {0.1, 0.5, 0.9})
+        pictures.push_back({"arithmetic-coded JPEG cut short at " + std::to_string(part) + " of its data",
+                            cutInData(arithmetic, part)});
+    pictures.push_back({"arithmetic-coded JPEG without the last byte of its data",
+                        arithmetic.substr(0, arithmetic.size() - 3)});
+    pictures.push_back({"arithmetic-coded JPEG that lacks only its end marker",
+                        arithmetic.substr(0, arithmetic.size() - 2)});
+    return pictures;
+}
+
+}  // namespace
+
+TEST(ImageFiles, DamagedOrCutShortPicturesAreRefused) {
+    for (const Picture& c : damagedPictures()) {
+        SCOPED_TRACE(c.what);
+        const ImageReadResult read = Image::readFile(fileWith(c.bytes), photoLimits());
+        EXPECT_TRUE(read.image.isNull());
+        EXPECT_EQ(read.failure, ImageReadFailure::Damaged);
+    }
+}
+
+TEST(ImageFiles, DamagedPicturesAreRefusedWithTheToolkitsLoggingSwitchedOff) {
+    // As a user's logging rules (QT_LOGGING_RULES, qtlogging.ini) may have it.
+    QLoggingCategory::setFilterRules("qt.*=false");
+    struct Restore {
+        ~Restore() { QLoggingCategory::setFilterRules(QString()); }
+    } restore;
+    for (const Picture& c : damagedPictures()) {
         SCOPED_TRACE(c.what);
         const ImageReadResult read = Image::readFile(fileWith(c.bytes), photoLimits());
         EXPECT_TRUE(read.image.isNull());
@@ -202,19 +283,23 @@ TEST(ImageFiles, DamagedOrCutShortPicturesAreRefused) {
 
 TEST(ImageFiles, WholePicturesWithHarmlessExtrasAreRead) {
     const std::string baseline = jpegBytes(640, 480), progressive = jpegBytes(640, 480, true);
-    struct Case {
-        std::string what;
-        std::string bytes;
-    } cases[] = {
+    const std::string restarts = jpegBytes(640, 480, JpegCoding::Restarts);
+    const std::string video = std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(60000, 'v');
+    const Picture cases[] = {
         {"baseline JPEG", baseline},
         {"progressive JPEG", progressive},
-        {"a motion photo: its video after the end marker",
-         baseline + std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(60000, 'v')},
+        {"arithmetic-coded JPEG", jpegBytes(640, 480, JpegCoding::Arithmetic)},
+        {"arithmetic-coded progressive JPEG", jpegBytes(640, 480, JpegCoding::ArithmeticProgressive)},
+        {"JPEG with a restart marker after every row of blocks", restarts},
+        {"a motion photo: its video after the end marker", baseline + video},
+        {"a progressive motion photo", progressive + video},
         {"bytes between two markers, as some cameras write them",
          inserted(baseline, scanOffset(baseline, 0), std::string(3, '\0'))},
         {"a baseline JPEG that lacks only its end marker", baseline.substr(0, baseline.size() - 2)},
+        {"a baseline JPEG with restart markers that lacks only its end marker",
+         restarts.substr(0, restarts.size() - 2)},
     };
-    for (const Case& c : cases) {
+    for (const Picture& c : cases) {
         SCOPED_TRACE(c.what);
         const ImageReadResult read = Image::readFile(fileWith(c.bytes), photoLimits());
         ASSERT_FALSE(read.image.isNull());
@@ -225,9 +310,23 @@ TEST(ImageFiles, WholePicturesWithHarmlessExtrasAreRead) {
         EXPECT_TRUE(isBlue(read.image.pixelColor(320, 10)));
         EXPECT_TRUE(isBlue(read.image.pixelColor(639, 0)));
     }
-    // PNG files with bytes after their end are read too.
-    const ImageReadResult png = Image::readFile(fileWith(pngBytes(300, 200, true) + "trailing"), photoLimits());
-    EXPECT_EQ(png.image.size(), (Size(300, 200)));
+    const Picture pngs[] = {
+        {"interlaced PNG with bytes after its end", pngBytes(300, 200, true) + "trailing"},
+        {"PNG with its data in two chunks", pngBytes(300, 200, false, {}, true)},
+        {"interlaced PNG with its data in two chunks", pngBytes(300, 200, true, {}, true)},
+    };
+    for (const Picture& c : pngs) {
+        SCOPED_TRACE(c.what);
+        const ImageReadResult read = Image::readFile(fileWith(c.bytes), photoLimits());
+        ASSERT_FALSE(read.image.isNull());
+        EXPECT_EQ(read.image.size(), (Size(300, 200)));
+        // Its last pixel (row 0 is the bottom one) as pngBytes makes it:
+        // x * 7 + y * 3, x * y, x ^ y.
+        const Color last = read.image.pixelColor(299, 0);
+        EXPECT_EQ(std::lround(last.r * 255), (299 * 7 + 199 * 3) & 0xFF);
+        EXPECT_EQ(std::lround(last.g * 255), (299 * 199) & 0xFF);
+        EXPECT_EQ(std::lround(last.b * 255), (299 ^ 199) & 0xFF);
+    }
 }
 
 TEST(ImageFiles, JpegEncodingKeepsOpaqueColoursAndFlattensTransparencyOntoWhite) {
