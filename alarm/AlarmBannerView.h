@@ -113,9 +113,10 @@ public:
     // Called when the banner is clicked (anywhere, also on the icon).
     std::function<void()> onClick;
 
-    // Title = bannerTitle(message): trimmed, the default title when empty, at
-    // most its first BANNER_TITLE_MAX_CHARACTERS characters; sub line =
-    // "已计时 " + fmtHMS(spent) + " · 点击此框关闭并停止铃声", title size at least 8.
+    // Title = bannerTitle(message): trimmed, the default title when empty, of
+    // a long message its last lines and of each its start (AlarmManager.h);
+    // sub line = "已计时 " + fmtHMS(spent) + " · 点击此框关闭并停止铃声", title
+    // size at least 8.
     void configure(double spent, const std::string& message, double fontSize);
     // Title colour, outline width (points, at least 0; not a number: 0) and
     // colour, font name.

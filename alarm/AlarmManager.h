@@ -50,16 +50,6 @@ class AlarmPanel;
 
 // The banner's title when the message is empty (after trimming).
 inline constexpr const char* ALARM_DEFAULT_TITLE = "⏰ 时间已经到了";
-// A banner shows its title on one line, at least 8 points high, in a box at
-// most 900 points wide, so of a long message it shows only the start. A title
-// is measured and drawn from at most this many characters of the message:
-// they reach far past the widest banner at the smallest size, and a message
-// of any length (a state file holds up to a megabyte) costs no more than they.
-inline constexpr std::size_t BANNER_TITLE_MAX_CHARACTERS = 1000;
-// The title a banner shows for a message: the message trimmed of white space
-// and line breaks at both ends, or ALARM_DEFAULT_TITLE when that is empty,
-// cut after BANNER_TITLE_MAX_CHARACTERS characters (never within one).
-std::string bannerTitle(const std::string& message);
 // The reason given with the process activity held while a countdown exists.
 inline constexpr const char* ALARM_ACTIVITY_REASON = "闹铃倒计时";
 // The system sound played when no other is chosen.
@@ -123,6 +113,49 @@ inline constexpr double BANNER_FIT_TOLERANCE = 1.01;
 inline constexpr double BANNER_MIN_SHRUNK_SIZE = 8;
 inline constexpr int BANNER_FIT_PASSES = 8;
 inline constexpr double BANNER_PROBE_SIZE = 9999;
+
+// ---- The title of a long message ---------------------------------------------------
+// A banner draws its title unwrapped, upwards from its last line, which
+// stands BANNER_BLOCK_MARGIN above the banner's bottom; the title is at least
+// 8 points (BANNER_MIN_TITLE_SIZE, no less than BANNER_MIN_SHRUNK_SIZE), and
+// a line at least as high as its size. So of a long message a banner shows
+// at most the last lines that fill its largest height, and of each line the
+// start that fills its largest width. The title keeps those (and a little
+// more), so that a message of any length (a state file holds up to a
+// megabyte) costs what they cost. The box and the title size are measured
+// from the title as well: a line above the ones kept, however wide, does not
+// widen the box.
+
+// The lines kept, from the end: as many as fill the tallest banner at the
+// smallest size (ceil(300 / 8) = 38), and one for the ink of the line above
+// them, which may hang below its line.
+inline constexpr std::size_t BANNER_TITLE_MAX_LINES = [] {
+    const double fill = BANNER_MAX_HEIGHT / BANNER_MIN_SHRUNK_SIZE;
+    const auto whole = static_cast<std::size_t>(fill);
+    return (double(whole) < fill ? whole + 1 : whole) + 1;
+}();
+// The characters kept of each line, as a reader counts them (a letter with
+// all its combining marks, an emoji sequence or a flag is one): 1000 letters
+// run far past the widest banner (900 points) at 8 points, even 1000 "i".
+inline constexpr std::size_t BANNER_TITLE_MAX_CHARACTERS = 1000;
+// The code points kept of one character; the rest of its combining marks are
+// left out. Marks set on one another stack up (by at least 1.4 points each at
+// 8 points in the fonts here: DejaVu's dot above) or lie on one another (the
+// CJK faces). From the farthest line kept, fewer than 550 of them stack past
+// the far side of the tallest banner (39 lines of 11.6 points and 300 points);
+// this many reach twice as far. So the title's text is bounded by its lines,
+// characters and code points (and the message's length), whatever marks it
+// carries, and the marks left out could only show beyond the banner.
+inline constexpr std::size_t BANNER_TITLE_MAX_CODE_POINTS_PER_CHARACTER = 1024;
+// The title a banner shows for a message: the message trimmed of white space
+// and line breaks at both ends (ALARM_DEFAULT_TITLE when that is empty), of
+// it the last BANNER_TITLE_MAX_LINES lines (split as the text layout splits
+// them, platform::lastLines), each cut after BANNER_TITLE_MAX_CHARACTERS
+// characters as a reader sees them (never within one), each character after
+// BANNER_TITLE_MAX_CODE_POINTS_PER_CHARACTER code points, and trimmed again
+// (a cut may end in a space, a kept line begin with one). The title of a
+// title is the title itself.
+std::string bannerTitle(const std::string& message);
 
 // ---- Layout types ----------------------------------------------------------------
 

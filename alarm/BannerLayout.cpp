@@ -3,6 +3,7 @@
 
 #include "alarm/AlarmManager.h"
 
+#include "alarm/AlarmBannerView.h"
 #include "platform/sys/Strings.h"
 #include "platform/ui/Text.h"
 
@@ -11,6 +12,10 @@
 #include <utility>
 
 namespace alarms {
+
+// The lines kept are counted for the smallest size the layout gives; the
+// banner never draws a title smaller than that.
+static_assert(BANNER_MIN_TITLE_SIZE >= BANNER_MIN_SHRUNK_SIZE);
 
 namespace {
 
@@ -53,18 +58,17 @@ double AlarmManager::textWidth(const std::string& text, double size) {
 }
 
 std::string bannerTitle(const std::string& message) {
-    std::string t = platform::trimmingWhitespaceAndNewlines(message);
+    // Only the ends of the message are read, its last lines, and of each
+    // line its start.
+    const std::string_view t = platform::trimmedWhitespaceAndNewlines(message);
     if (t.empty()) return ALARM_DEFAULT_TITLE;
-    // Characters are counted by the bytes that begin them in UTF-8.
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if ((static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) continue;
-        if (++characters > BANNER_TITLE_MAX_CHARACTERS) {
-            t.resize(i);
-            break;
-        }
+    std::string title;
+    for (const platform::TextLine& line : platform::lastLines(t, BANNER_TITLE_MAX_LINES)) {
+        title += platform::leadingGraphemeClusters(line.text, BANNER_TITLE_MAX_CHARACTERS,
+                                                   BANNER_TITLE_MAX_CODE_POINTS_PER_CHARACTER);
+        title += line.lineBreak;
     }
-    return t;
+    return platform::trimmingWhitespaceAndNewlines(title);
 }
 
 BannerLayout AlarmManager::layout(const std::string& message, double ratio, double desired) {

@@ -18,8 +18,10 @@
 //
 // The cases: ordinary banners with and without an outline, the largest the
 // editor makes, the engine's bounds (ALARM_*_BOUND) and a stored 1e6 held at
-// them; then, set on the engine directly past the bounds, wider outlines and
-// larger title wishes, to show that the cost levels off rather than grows.
+// them; long messages (as many characters as a text field takes and a state
+// file holds, many lines, long lines, heavy combining marks); then, set on
+// the engine directly past the bounds, wider outlines and larger title
+// wishes, to show that the cost levels off rather than grows.
 
 #include "BenchHome.h"
 
@@ -108,6 +110,47 @@ const std::vector<BannerCase>& bannerCases() {
             std::string m;
             for (size_t i = 0; i < length; ++i) m += i % 2 ? "字" : "a";
             c.push_back({"message_chars", m, 6, std::nullopt, 2, std::nullopt});
+        }
+        // Messages of many lines, whose banner shows the last ones: a pasted
+        // list of 300 short lines, 40 lines each longer than a title keeps of
+        // a line, a state file's worth (a megabyte) of short lines and of one
+        // line, and letters carrying combining marks: 20 on each of 60
+        // letters, 100000 on one, and a megabyte of them in long lines.
+        {
+            std::string list;
+            for (int i = 1; i <= 300; ++i) list += "第" + std::to_string(i) + "行提醒\n";
+            c.push_back({"lines_300", list + "最后一行：该喝水了", 6, std::nullopt, 2, std::nullopt});
+            // Latin and CJK by turns (a run of their own each), and CJK alone.
+            std::string longLines, longCjk;
+            for (int i = 0; i < 40; ++i) {
+                for (int k = 0; k < 1200; ++k) longLines += k % 2 ? "字" : "a";
+                for (int k = 0; k < 1200; ++k) longCjk += "字";
+                longLines += "\n";
+                longCjk += "\n";
+            }
+            c.push_back({"lines_40x1200", longLines, 6, std::nullopt, 2, std::nullopt});
+            c.push_back({"lines_40x1200_cjk", longCjk, 6, std::nullopt, 2, std::nullopt});
+            std::string manyLines;
+            while (manyLines.size() < (1u << 20)) manyLines += "第" + std::to_string(manyLines.size()) + "行\n";
+            c.push_back({"mb_of_lines", manyLines, 6, std::nullopt, 2, std::nullopt});
+            std::string oneLine;
+            while (oneLine.size() < (1u << 20)) oneLine += "a字";
+            c.push_back({"mb_line", oneLine, 6, std::nullopt, 2, std::nullopt});
+            std::string marked;
+            for (int i = 0; i < 60; ++i) {
+                marked += "a";
+                for (int k = 0; k < 20; ++k) marked += "\u0301";
+            }
+            c.push_back({"marks_60x20", marked, 6, std::nullopt, 2, std::nullopt});
+            std::string heavy = "a";
+            for (int k = 0; k < 100000; ++k) heavy += "\u0301";
+            c.push_back({"marks_1x100000", heavy + "b", 6, std::nullopt, 2, std::nullopt});
+            // A megabyte of letters with 12 marks each, in lines of 1000 of them.
+            std::string letter = "a", markedLine, markedLines;
+            for (int k = 0; k < 12; ++k) letter += "\u0301";
+            for (int k = 0; k < 1000; ++k) markedLine += letter;
+            while (markedLines.size() < (1u << 20)) markedLines += markedLine + "\n";
+            c.push_back({"mb_of_marked_lines", markedLines, 6, std::nullopt, 2, std::nullopt});
         }
         for (double stroke : {100.0, 500.0, 2000.0, 1e4, 1e6})
             c.push_back({"outline", SHORT_MESSAGE, 16.0 / 9, 227, stroke, std::nullopt, true});

@@ -108,6 +108,47 @@ TEST(AlarmBanner, ConfigureSetsTheTitleTheElapsedTimeAndAtLeastEightPoints) {
     }
 }
 
+// A banner shows a long list as it shows its last lines alone: the title
+// drawn upwards from its last line, whole, in a low banner at the size the
+// layout gives and in the tallest one at the smallest size.
+TEST(AlarmBanner, ALongListShowsItsLastLinesAsTheyShowAlone) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 300; ++i) lines.push_back("第" + std::to_string(i) + "行提醒");
+    lines.push_back("最后一行：该喝水了");
+    auto lastOf = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = lines.size() - n; i < lines.size(); ++i) s += (s.empty() ? "" : "\n") + lines[i];
+        return s;
+    };
+    const std::string list = lastOf(lines.size());
+    const auto lay = alarms::AlarmManager::layout(list, 6, 0);
+    struct Case {
+        double w, h, size;
+        std::size_t linesShown;  // drawn alone: all the banner can show, and more
+    } cases[] = {{lay.size.width, lay.size.height, lay.font, 6}, {900, 300, 8, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " @" << c.size);
+        auto b = makeBanner(c.w, c.h);
+        b->configure(0, list, c.size);
+        const std::string& t = b->titleText();
+        const std::string end = "\n第300行提醒\n最后一行：该喝水了";
+        EXPECT_TRUE(t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0)
+            << t.substr(0, 60);
+        auto alone = makeBanner(c.w, c.h);
+        alone->configure(0, lastOf(c.linesShown), c.size);
+        EXPECT_FALSE(b->showSub());
+        const auto shown = b->snapshot().pngData();
+        EXPECT_EQ(shown, alone->snapshot().pngData());
+        // Which lines show tells the pictures apart.
+        std::string first;
+        for (std::size_t i = 0; i < c.linesShown; ++i) first += (first.empty() ? "" : "\n") + lines[i];
+        auto firstAlone = makeBanner(c.w, c.h);
+        firstAlone->configure(0, first, c.size);
+        EXPECT_NE(shown, firstAlone->snapshot().pngData());
+        uitest::snapshot(*b, "alarm_banner_long_list_" + std::to_string(int(c.h)));
+    }
+}
+
 TEST(AlarmBanner, SubLineSizeAndAutomaticGapFollowTheTitleSize) {
     struct Case {
         double title, sub, gap;

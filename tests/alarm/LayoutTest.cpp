@@ -2,9 +2,13 @@
 // (so the toolkit's metrics do not move the numbers), the real measurer's
 // relations, and the title font lookup.
 
+#include "alarm/AlarmBannerView.h"
 #include "alarm/AlarmManager.h"
 #include "core/Paths.h"
+#include "platform/ui/DrawContext.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -127,29 +131,113 @@ TEST(BannerLayout, BlankMessagesAreLaidOutAsTheDefaultTitleAndMessagesAreTrimmed
     }
 }
 
-// Of a message longer than any banner shows, only the start is measured (and
-// shown): a message of any length costs what its first characters cost.
-TEST(BannerLayout, OfALongMessageOnlyTheStartAnyBannerCanShowIsMeasured) {
+namespace {
+
+std::string repeat(const std::string& piece, std::size_t n) {
+    std::string s;
+    s.reserve(piece.size() * n);
+    for (std::size_t i = 0; i < n; ++i) s += piece;
+    return s;
+}
+
+// Lines from..to (1-based, inclusive) of `lines`, each followed by its break
+// in `breaks` (cycled) but the last.
+std::string joined(const std::vector<std::string>& lines, std::size_t from, std::size_t to,
+                   const std::vector<std::string>& breaks = {"\n"}) {
+    std::string s;
+    for (std::size_t i = from; i <= to; ++i) {
+        s += lines[i - 1];
+        if (i < to) s += breaks[(i - 1) % breaks.size()];
+    }
+    return s;
+}
+
+// "第1行" ... "第n行".
+std::vector<std::string> numbered(std::size_t n) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 1; i <= n; ++i) lines.push_back("第" + std::to_string(i) + "行");
+    return lines;
+}
+
+// Where two long texts first differ, for a message that does not print them.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at byte " +
+           std::to_string(i);
+}
+
+}  // namespace
+
+// Of a message longer than any banner shows, only what a banner can show of
+// it is measured (and shown): its last lines, whole, and of each its start,
+// cut between characters as a reader sees them. A message of any length
+// costs what those cost.
+TEST(BannerLayout, OfALongMessageOnlyWhatAnyBannerCanShowIsMeasured) {
     const std::size_t MAX = alarms::BANNER_TITLE_MAX_CHARACTERS;
-    auto repeat = [](const std::string& piece, std::size_t n) {
-        std::string s;
-        for (std::size_t i = 0; i < n; ++i) s += piece;
-        return s;
-    };
+    const std::size_t LINES = alarms::BANNER_TITLE_MAX_LINES;
+    const std::size_t POINTS = alarms::BANNER_TITLE_MAX_CODE_POINTS_PER_CHARACTER;
+    const std::string FAMILY = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";  // one character
+    const std::string CN = "\U0001F1E8\U0001F1F3", JP = "\U0001F1EF\U0001F1F5";               // flags
+    const std::string ACUTE = "\u0301";
+
+    std::vector<std::string> list;  // a pasted list of reminders
+    for (int i = 1; i <= 300; ++i) list.push_back("第" + std::to_string(i) + "行提醒");
+    list.push_back("最后一行：该喝水了");
+    const std::string marked = repeat("a" + repeat(ACUTE, 20), 60);
+    const std::vector<std::string> longLines(40, repeat("字", MAX + 200));
+    const std::vector<std::string> many = numbered(50);
+    const std::vector<std::string> everyBreak = {"\n", "\r", "\u2028", "\u2029", "\r\n"};
+    std::vector<std::string> indented = numbered(LINES + 5);
+    indented[5] = "   第6行";
+
     struct Case {
         const char* what;
         std::string message;
         std::string title;
+        bool oneLongLine = false;  // fills the widest banner at the smallest size
     };
     const Case cases[] = {
-        {"at the limit", repeat("字", MAX), repeat("字", MAX)},
-        {"one more", repeat("字", MAX + 1), repeat("字", MAX)},
-        {"a state file's worth", "  " + repeat("a字", 150000), repeat("a字", MAX / 2)},
-        // Never within a character: a four-byte one at the cut stays whole.
-        {"a wide character at the cut", repeat("a", MAX - 1) + "😀😀", repeat("a", MAX - 1) + "😀"},
+        {"at the limit", repeat("字", MAX), repeat("字", MAX), true},
+        {"one more", repeat("字", MAX + 1), repeat("字", MAX), true},
+        {"a state file's worth on one line", "  " + repeat("a字", std::size_t(1) << 18), repeat("a字", MAX / 2), true},
+        // Never within a character: a four-byte one, an emoji sequence, a
+        // flag at the cut stay whole.
+        {"a wide character at the cut", repeat("a", MAX - 1) + "😀😀", repeat("a", MAX - 1) + "😀", true},
+        {"an emoji sequence at the cut", repeat("a", MAX - 1) + FAMILY + "b", repeat("a", MAX - 1) + FAMILY, true},
+        {"an emoji sequence at the cut after wide characters", repeat("😀", MAX - 1) + FAMILY + "b",
+         repeat("😀", MAX - 1) + FAMILY, true},
+        {"a flag at the cut", repeat("a", MAX - 1) + CN + JP, repeat("a", MAX - 1) + CN, true},
+        {"a line of emoji sequences", "a" + repeat(FAMILY, MAX + 5), "a" + repeat(FAMILY, MAX - 1)},
+        {"letters carrying marks", marked, marked},
+        {"a letter carrying more marks than can show", "a" + repeat(ACUTE, 5000) + "b",
+         "a" + repeat(ACUTE, POINTS - 1) + "b"},
+        // The last lines, whole.
+        {"a pasted list", joined(list, 1, list.size()), joined(list, list.size() - LINES + 1, list.size())},
+        {"as many lines as are kept", joined(many, 1, LINES), joined(many, 1, LINES)},
+        {"lines beyond them dropped from the top", joined(many, 1, LINES + 2), joined(many, 3, LINES + 2)},
+        {"CR LF line ends", joined(many, 1, 50, {"\r\n"}), joined(many, 50 - LINES + 1, 50, {"\r\n"})},
+        {"every line break the layout makes", joined(many, 1, 50, everyBreak),
+         // The last lines, each with the break that followed it.
+         [&] {
+             std::string t;
+             for (std::size_t i = 50 - LINES + 1; i <= 50; ++i) {
+                 t += many[i - 1];
+                 if (i < 50) t += everyBreak[(i - 1) % everyBreak.size()];
+             }
+             return t;
+         }()},
+        {"breaks the layout does not make", joined(many, 1, 50, {"\v", "\f", "\u0085"}),
+         joined(many, 1, 50, {"\v", "\f", "\u0085"})},
+        {"long lines", joined(longLines, 1, 40),
+         joined(std::vector<std::string>(40, repeat("字", MAX)), 40 - LINES + 1, 40)},
+        {"the first line kept trimmed", joined(indented, 1, LINES + 5), "第6行\n" + joined(indented, 7, LINES + 5)},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(alarms::bannerTitle(c.message) == c.title) << c.what;
+        SCOPED_TRACE(c.what);
+        const std::string title = alarms::bannerTitle(c.message);
+        EXPECT_TRUE(title == c.title) << firstDifference(title, c.title);
+        EXPECT_TRUE(alarms::bannerTitle(title) == title) << "the title of the title";
         // Half a point per point of size for every character measured.
         std::vector<std::string> measured;
         const BannerLayout l = AlarmManager::layout(c.message, 6, 0, [&](const std::string& t, double size) {
@@ -158,12 +246,14 @@ TEST(BannerLayout, OfALongMessageOnlyTheStartAnyBannerCanShowIsMeasured) {
             return 0.5 * size * double(characters);
         });
         ASSERT_FALSE(measured.empty());
-        for (const auto& t : measured) EXPECT_TRUE(t == c.title) << c.what;
-        EXPECT_EQ(l.size, (platform::Size{900, 150})) << c.what;
-        EXPECT_EQ(l.font, 8) << c.what;
+        for (const auto& t : measured) EXPECT_TRUE(t == c.title) << firstDifference(t, c.title);
+        if (c.oneLongLine) {
+            EXPECT_EQ(l.size, (platform::Size{900, 150}));
+            EXPECT_EQ(l.font, 8);
+        }
     }
-    // With the real metrics the smallest title of the first characters already
-    // runs past the widest banner.
+    // With the real metrics the smallest title of a line's first characters
+    // already runs past the widest banner.
     EXPECT_GT(AlarmManager::textWidth(repeat("i", MAX), 8), 900 * 1.5);
 }
 
@@ -258,6 +348,62 @@ TEST(BannerLayoutMetrics, RealMessagesKeepTheBoxRules) {
             const double max = AlarmManager::maxTextSize(msg, r.ratio);
             EXPECT_GE(max, 8);
             EXPECT_LE(max, (300 - 20) / 1.235 + 1e-9);
+        }
+    }
+}
+
+// The lines a title keeps fill the tallest banner at the smallest size in
+// every font a banner may use: a line is at least as high as its size, so the
+// lines above the last one kept stand wholly above the tallest banner.
+TEST(BannerLayoutMetrics, TheLinesKeptFillTheTallestBannerInEveryFont) {
+    const std::size_t LINES = alarms::BANNER_TITLE_MAX_LINES;
+    std::vector<std::string> families = platform::Font::availableFamilies();
+    families.push_back("");  // the bold system font
+    for (const std::string& family : families) {
+        SCOPED_TRACE(family);
+        const platform::TextAttributes attrs(alarms::resolveAlarmFont(family, alarms::BANNER_MIN_TITLE_SIZE));
+        const double line = platform::AttributedString("字a", attrs).size().height;
+        EXPECT_GE(line, alarms::BANNER_MIN_TITLE_SIZE);
+        const double above = platform::AttributedString(joined(numbered(LINES - 1), 1, LINES - 1), attrs).size().height;
+        EXPECT_GE(above, alarms::BANNER_MAX_HEIGHT);
+    }
+}
+
+namespace {
+
+// How high above the bottom of its line the ink of `text` set in `font`
+// reaches, in points, looked at up to `limit` points.
+double inkAbove(const std::string& text, const platform::Font& font, double limit) {
+    const double baseline = 20;
+    const platform::Image img = platform::Image::draw({40, baseline + limit}, [&](platform::DrawContext& ctx) {
+        const platform::TextAttributes white(font, platform::Color::white());
+        platform::AttributedString(text, white).draw(ctx, {5, baseline});
+    });
+    const double perPoint = img.pixelHeight() / (baseline + limit);
+    for (int y = img.pixelHeight() - 1; y >= 0; --y)  // rows count from the bottom
+        for (int x = 0; x < img.pixelWidth(); ++x)
+            if (img.pixelColor(x, y).a > 0.5) return (y + 1) / perPoint - baseline;
+    return 0;
+}
+
+}  // namespace
+
+// A character's code points past the ones kept never show: the marks kept
+// already stack from the farthest line kept across the tallest banner and
+// beyond, or lie on one another, in every font a banner may use.
+TEST(BannerLayoutMetrics, TheMarksKeptOfACharacterStackPastAnyBanner) {
+    const std::size_t POINTS = alarms::BANNER_TITLE_MAX_CODE_POINTS_PER_CHARACTER;
+    const std::string DOT = "\u0307";  // the flattest mark found stacking in these fonts
+    std::vector<std::string> families = platform::Font::availableFamilies();
+    families.push_back("");
+    for (const std::string& family : families) {
+        SCOPED_TRACE(family);
+        const platform::Font font = alarms::resolveAlarmFont(family, alarms::BANNER_MIN_TITLE_SIZE);
+        const double line = platform::AttributedString("字a", platform::TextAttributes(font)).size().height;
+        const double across = double(alarms::BANNER_TITLE_MAX_LINES) * line + alarms::BANNER_MAX_HEIGHT;
+        const double kept = inkAbove("a" + repeat(DOT, POINTS - 1), font, across + 10);
+        if (kept < across) {
+            EXPECT_NEAR(kept, inkAbove("a" + repeat(DOT, 3), font, across + 10), 1.5) << "marks that stack";
         }
     }
 }

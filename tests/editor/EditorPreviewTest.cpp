@@ -40,23 +40,33 @@ protected:
 };
 
 TEST_F(EditorPreview, ThePreviewShowsTheLiveMessageElseTheSavedOneElseTheDefaultTitle) {
+    // A pasted list longer than any banner shows: the preview takes the
+    // banner's title of it, its last lines, not the whole list.
+    std::string list;
+    for (int i = 1; i <= 300; ++i) list += "第" + std::to_string(i) + "行提醒\n";
+    list += "最后一行：该喝水了";
+    const std::string listTitle = alarms::bannerTitle(list);
+    ASSERT_LT(listTitle.size(), list.size() / 4);
     struct Case {
         std::string live;
         std::optional<std::string> saved;
+        std::string message;  // as the editor reads it
         std::string title;
     } cases[] = {
-        {"", std::nullopt, "⏰ 时间已经到了"},
-        {"  \n ", std::nullopt, "⏰ 时间已经到了"},
-        {"  开会  ", std::nullopt, "开会"},
-        {"", std::string(" 喝水 "), "喝水"},
-        {"开会", std::string("喝水"), "开会"},
+        {"", std::nullopt, "", "⏰ 时间已经到了"},
+        {"  \n ", std::nullopt, "", "⏰ 时间已经到了"},
+        {"  开会  ", std::nullopt, "开会", "开会"},
+        {"", std::string(" 喝水 "), "喝水", "喝水"},
+        {"开会", std::string("喝水"), "开会", "开会"},
+        {list + "\n", std::nullopt, list, listTitle},
+        {"", list, list, listTitle},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(c.title.substr(c.title.size() > 40 ? c.title.size() - 40 : 0));
         controller()->state.alarmMessage = c.saved;
         typeMessage(c.live);
         auto e = open();
-        EXPECT_EQ(e->currentMessage(), c.title == "⏰ 时间已经到了" ? "" : c.title);
+        EXPECT_EQ(e->currentMessage(), c.message);
         EXPECT_EQ(e->stage->previewTitle(), c.title);
         EXPECT_EQ(e->stage->previewSub(), "已计时 25:00 · 点击此框关闭提示并停止铃声");
         closeEditor();
