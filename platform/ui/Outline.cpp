@@ -117,6 +117,21 @@ void nearestFeatures(int stride, int x0, int y0, int w, int h, IsFeature feature
 
 }  // namespace
 
+QRect paintableDeviceArea(const QPainter& qp) {
+    // A widget is painted into its window's backing store, whose pixels the
+    // device transform addresses: the device is the engine's, not the widget
+    // the painter was begun on, and the window's own clip (the widget's
+    // area) bounds it.
+    const QPaintEngine* engine = qp.paintEngine();
+    const QPaintDevice* dev = engine && engine->paintDevice() ? engine->paintDevice() : qp.device();
+    const double dpr = dev ? dev->devicePixelRatio() : 1.0;
+    QRect limit = dev ? QRect(0, 0, int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)))
+                      : QRect();
+    if (engine && !engine->systemClip().isEmpty()) limit &= engine->systemClip().boundingRect();
+    if (qp.hasClipping()) limit &= qp.deviceTransform().mapRect(qp.clipBoundingRect()).toAlignedRect();
+    return limit;
+}
+
 std::size_t strokeShapeContour(QPainter& qp, const QRectF& shapeBounds,
                                const std::function<void(QPainter&)>& paintShape, double width, const QColor& color) {
     if (!(width > 0) || shapeBounds.isEmpty() || color.alpha() == 0) return 0;
@@ -131,17 +146,8 @@ std::size_t strokeShapeContour(QPainter& qp, const QRectF& shapeBounds,
     const QRectF deviceBounds = toDevice.mapRect(shapeBounds);
 
     // The pixels the outline can reach: the shape's box widened by the half
-    // pen, within the device and the clip. A widget is painted into its
-    // window's backing store, whose pixels the device transform addresses:
-    // the device is the engine's, not the widget the painter was begun on,
-    // and the window's own clip (the widget's area) bounds it.
-    const QPaintEngine* engine = qp.paintEngine();
-    const QPaintDevice* dev = engine && engine->paintDevice() ? engine->paintDevice() : qp.device();
-    const double dpr = dev ? dev->devicePixelRatio() : 1.0;
-    QRect limit = dev ? QRect(0, 0, int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)))
-                      : QRect();
-    if (engine && !engine->systemClip().isEmpty()) limit &= engine->systemClip().boundingRect();
-    if (qp.hasClipping()) limit &= toDevice.mapRect(qp.clipBoundingRect()).toAlignedRect();
+    // pen, within what the painter can paint.
+    const QRect limit = paintableDeviceArea(qp);
     if (limit.isEmpty()) return 0;
     // A reach beyond the device is as good as the device itself.
     const double reachLimit = 2.0 * (limit.width() + limit.height() + deviceBounds.width() + deviceBounds.height());

@@ -91,6 +91,9 @@ int gaussianBlurReach(double sigma);
 // parts of the shape near them. Returns how many pixels it worked on.
 std::size_t strokeShapeContour(QPainter& qp, const QRectF& shapeBounds,
                                const std::function<void(QPainter&)>& paintShape, double width, const QColor& color);
+// The device pixels a painter can paint: its device's (the backing store's,
+// for a widget), within the window's clip and the painter's own.
+QRect paintableDeviceArea(const QPainter& qp);
 
 // ---- views ----------------------------------------------------------------------
 // The widget behind a View. It forwards painting, geometry and events.

@@ -21,9 +21,12 @@ namespace platform {
 namespace {
 // The pixels worked on for outlines so far (textOutlinePixelCount).
 std::atomic<std::uint64_t> gOutlinePixels{0};
+// The glyphs drawn so far (textGlyphsDrawnCount).
+std::atomic<std::uint64_t> gGlyphsDrawn{0};
 }  // namespace
 
 std::uint64_t textOutlinePixelCount() { return gOutlinePixels; }
+std::uint64_t textGlyphsDrawnCount() { return gGlyphsDrawn; }
 
 double strokePercentForOutline(double outlinePoints, double fontSize) {
     return outlinePoints * 100.0 / std::max(1.0, fontSize);
@@ -301,17 +304,51 @@ void positionLines(TextLayout& tl, double boxWidth) {
     }
 }
 
+// Narrows the characters [from, to) of a line to those whose glyphs can
+// reach into `shown` (the layout's coordinates, the painter's user space):
+// farther off than ten times the largest font's size (any glyph's ink) and
+// the widest outline, a glyph cannot. Only for a line that reads one way
+// (left to right), where places along it follow the characters' order.
+void narrowToShown(const Paragraph& p, const QTextLine& line, const QRectF& shown, int& from, int& to) {
+    double reach = 0;
+    for (const auto& s : p.spans)
+        reach = std::max(reach, 10 * s.attrs->font.pointSize() +
+                                    outlineForStrokePercent(s.attrs->strokeWidth, s.attrs->font.pointSize()));
+    const double left = shown.left() - reach - line.x(), right = shown.right() + reach - line.x();
+    if (left <= 0 && right >= line.naturalTextWidth()) return;
+    for (int i = from; i < to; ++i) {
+        switch (p.text[i].direction()) {
+        case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO: case QChar::DirRLI:
+        case QChar::DirAN:
+            return;
+        default:
+            break;
+        }
+    }
+    from = std::max(from, line.xToCursor(left, QTextLine::CursorBetweenCharacters));
+    to = std::min(to, line.xToCursor(right, QTextLine::CursorBetweenCharacters));
+}
+
 // The first line whose bottom lies below `maxBottom` (top-down) ends the
 // drawing, unless it is the very first line.
 void paintLayout(QPainter& qp, const TextLayout& tl,
                  double maxBottom = std::numeric_limits<double>::infinity()) {
+    // What the painter can paint, across: of a line that runs far past it
+    // (as a long title past its banner's edge) only the characters near it
+    // are drawn.
+    const QTransform toDevice = qp.deviceTransform();
+    const QRect paintable = paintableDeviceArea(qp);
+    const QRectF shown = toDevice.isInvertible() && toDevice.type() <= QTransform::TxScale
+                             ? toDevice.inverted().mapRect(QRectF(paintable))
+                             : QRectF();
     bool first = true;
     for (auto& p : tl.paragraphs) {
         for (int li = 0; li < p.layout->lineCount(); ++li) {
             QTextLine line = p.layout->lineAt(li);
             if (!first && line.y() + line.height() > maxBottom + 0.01) return;
             first = false;
-            const int ls = line.textStart(), le = ls + line.textLength();
+            int ls = line.textStart(), le = ls + line.textLength();
+            if (!shown.isNull()) narrowToShown(p, line, shown, ls, le);
             for (auto& s : p.spans) {
                 const int a = std::max(ls, s.start), b = std::min(le, s.start + s.length);
                 if (b <= a) continue;
@@ -322,6 +359,7 @@ void paintLayout(QPainter& qp, const TextLayout& tl,
                 const bool fill = at.strokeWidth <= 0;
                 const bool stroke = at.strokeWidth != 0 && outline > 0;
                 for (const QGlyphRun& gr : line.glyphRuns(a, b - a)) {
+                    gGlyphsDrawn += std::uint64_t(gr.glyphIndexes().size());
                     if (fill) {
                         qp.setPen(toQColor(fg));
                         qp.drawGlyphRun(QPointF(0, 0), gr);

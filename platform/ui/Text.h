@@ -61,6 +61,9 @@ double outlineForStrokePercent(double percent, double fontSize);
 // for. An outline costs the pixels it can reach on the device, whatever its
 // width: tests count this work rather than time it.
 std::uint64_t textOutlinePixelCount();
+// How many glyphs were drawn so far: of a line that runs far past what can
+// be painted only those near it are.
+std::uint64_t textGlyphsDrawnCount();
 
 struct TextRun {
     std::string text;

@@ -1,3 +1,4 @@
+#include "platform/sys/Strings.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Font.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -340,6 +342,179 @@ TEST(Text, AnOutlinesWorkStopsGrowingAtThePicturesSize) {
             for (int x = 0; x < img->pixelWidth(); ++x)
                 if (img->pixelColor(x, y).a < 0.99) ++bare;
         EXPECT_EQ(bare, 0);
+    }
+}
+
+// The lines a text is read in (lastLines) are the lines its layout sets: the
+// same breaks start a new line, CR LF is one, the others start none.
+TEST(Text, TheLinesOfATextAreTheLinesItsLayoutSets) {
+    const TextAttributes a(Font::boldSystem(8));
+    const double one = AttributedString("第1行", a).size().height;
+    struct Case {
+        const char* what;
+        std::string lineBreak;
+        std::size_t lines;
+    } cases[] = {
+        {"LF", "\n", 3},          {"CR LF", "\r\n", 3},      {"CR", "\r", 3},  {"line separator", "\u2028", 3},
+        {"paragraph separator", "\u2029", 3},  {"LF CR", "\n\r", 5},  {"VT", "\v", 1},   {"FF", "\f", 1},
+        {"next line", "\u0085", 1}, {"none", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "第1行" + c.lineBreak + "第2行" + c.lineBreak + "第3行";
+        EXPECT_NEAR(AttributedString(text, a).size().height, double(c.lines) * one, 0.01);
+        const auto all = lastLines(text, 100);
+        ASSERT_EQ(all.size(), c.lines);
+        std::string again;
+        for (const TextLine& l : all) again += std::string(l.text) + std::string(l.lineBreak);
+        EXPECT_EQ(again, text);
+        const std::string lastLine = c.lines > 1 ? "第3行" : text;
+        EXPECT_EQ(std::string(all.back().text), lastLine);
+        // The last two only, read from the end.
+        const auto last = lastLines(text, 2);
+        ASSERT_EQ(last.size(), std::min<std::size_t>(2, c.lines));
+        EXPECT_EQ(std::string(last.back().text), lastLine);
+        EXPECT_TRUE(last.back().lineBreak.empty());
+    }
+}
+
+// A run's outline surrounds each of its glyphs, the first as much as the
+// last: "下班了" set in one font is one run of three glyphs.
+TEST(Text, AnOutlineSurroundsEveryGlyphOfARun) {
+    TextAttributes a(Font::boldSystem(40), Color(1, 1, 1));
+    a.strokeColor = Color(1, 0, 0);
+    a.strokeWidth = strokePercentForOutline(6, 40);  // the outline alone
+    const double x0 = 10;
+    const Image img =
+        Image::draw(Size(160, 70), [&](DrawContext& ctx) { AttributedString("下班了", a).draw(ctx, Point(x0, 10)); });
+    // Each character's columns, from where the text of those before it ends.
+    const double ends[] = {x0, x0 + AttributedString("下", a).size().width,
+                           x0 + AttributedString("下班", a).size().width,
+                           x0 + AttributedString("下班了", a).size().width};
+    const double perPoint = img.pixelWidth() / 160.0;
+    int red[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+        for (int x = int(ends[k] * perPoint); x < int(ends[k + 1] * perPoint); ++x)
+            for (int y = 0; y < img.pixelHeight(); ++y) {
+                const Color c = img.pixelColor(x, y);
+                if (c.a > 0.5 && c.r > 0.5 && c.g < 0.2) ++red[k];
+            }
+    const int most = *std::max_element(red, red + 3);
+    EXPECT_GT(most, 200);
+    for (int k = 0; k < 3; ++k) EXPECT_GT(red[k], most / 2) << "character " << k;
+}
+
+// An outline painted again within a strip (a clip) is the outline painted
+// whole, there: also where it comes from a glyph lying just outside the
+// strip, beside it, above or below, in a scaled context too.
+TEST(Text, AnOutlinePaintedWithinAStripIsTheWholeOutlineThere) {
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        // "H" in white, or its red outline alone, 12 points wide: 6 on each
+        // side of the glyph's edges.
+        TextAttributes a(Font::system(60, FontWeight::Bold), Color(1, 1, 1));
+        auto paint = [&](double outline, std::optional<Rect> strip) {
+            a.strokeColor = Color(1, 0, 0);
+            a.strokeWidth = strokePercentForOutline(outline, 60);
+            return Image::draw(Size(200 * scale, 110 * scale), [&](DrawContext& ctx) {
+                ctx.scale(scale, scale);
+                ctx.fillRect({0, 0, 200, 110}, Color::black());
+                if (strip) ctx.clipRect(*strip);
+                AttributedString("H", a).draw(ctx, Point(60, 20));
+            });
+        };
+        const Image whole = paint(12, std::nullopt);
+        // The glyph's ink, in points.
+        const Image fill = paint(0, std::nullopt);
+        double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+        for (int y = 0; y < fill.pixelHeight(); ++y)
+            for (int x = 0; x < fill.pixelWidth(); ++x) {
+                if (fill.pixelColor(x, y).g < 0.1) continue;
+                left = std::min(left, x / scale);
+                right = std::max(right, (x + 1) / scale);
+                bottom = std::min(bottom, y / scale);
+                top = std::max(top, (y + 1) / scale);
+            }
+        ASSERT_LT(left, right);
+        const Rect strips[] = {
+            {left - 5, 0, 4, 110},    // beside the left stem
+            {right + 1, 0, 4, 110},   // beside the right one
+            {0, top + 1, 200, 4},     // above
+            {0, bottom - 5, 200, 4},  // below
+        };
+        for (const Rect& strip : strips) {
+            SCOPED_TRACE(testing::Message() << strip.x() << "," << strip.y() << " " << strip.width() << "x"
+                                            << strip.height());
+            const Image part = paint(12, strip);
+            int outline = 0, differing = 0;
+            for (int y = int(std::ceil(strip.minY() * scale)); y < int(strip.maxY() * scale); ++y)
+                for (int x = int(std::ceil(strip.minX() * scale)); x < int(strip.maxX() * scale); ++x) {
+                    const Color w = whole.pixelColor(x, y), p = part.pixelColor(x, y);
+                    if (w.r > 0.5 && w.g < 0.2) ++outline;
+                    if (std::abs(w.r - p.r) > 0.01 || std::abs(w.g - p.g) > 0.01 || std::abs(w.b - p.b) > 0.01)
+                        ++differing;
+                }
+            EXPECT_GT(outline, 20 * scale);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
+// Of a line far longer than the picture only the glyphs near it are drawn,
+// and the picture is the one the whole line makes there: filled and
+// outlined, scrolled to its middle, in a scaled context too. A line with
+// text read right to left is drawn whole.
+TEST(Text, OfALineFarLongerThanThePictureOnlyWhatCanShowIsDrawn) {
+    std::string latin, mixed;
+    for (int i = 0; i < 400; ++i) latin += i % 3 ? "ab字" : "Wy ";
+    for (int i = 0; i < 300; ++i) mixed += i % 2 ? "ab字" : "שלום";
+    struct Case {
+        const char* what;
+        const std::string& text;
+        double outline;
+        bool narrowed;
+    } cases[] = {
+        {"filled", latin, 0, true},
+        {"outlined", latin, 8, true},
+        {"right to left within", mixed, 8, false},
+    };
+    for (const Case& c : cases) {
+        for (double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", scale " << scale);
+            TextAttributes a(Font::boldSystem(20), Color(1, 1, 1));
+            a.strokeColor = Color(1, 0, 0);
+            a.strokeWidth = -strokePercentForOutline(c.outline, 20);
+            const AttributedString text(c.text, a);
+            const double width = text.size().width;
+            ASSERT_GT(width, 3000);
+            // The line from x = -shift in a picture 200 points wide, and the
+            // whole line, of which the same 200 points are taken.
+            const double shift = std::round(width / 2);
+            auto draw = [&](double pictureWidth, double x) {
+                return Image::draw(Size(pictureWidth * scale, 60 * scale), [&](DrawContext& ctx) {
+                    ctx.scale(scale, scale);
+                    ctx.fillRect({0, 0, pictureWidth, 60}, Color::black());
+                    text.draw(ctx, Point(x, 15));
+                });
+            };
+            const std::uint64_t before = textGlyphsDrawnCount();
+            const Image part = draw(200, -shift);
+            const std::uint64_t drawn = textGlyphsDrawnCount() - before;
+            const Image whole = draw(std::ceil(width) + 40, 0);
+            const std::uint64_t all = textGlyphsDrawnCount() - before - drawn;
+            if (c.narrowed)
+                EXPECT_LT(drawn, all / 5);
+            else
+                EXPECT_EQ(drawn, all);
+            int differ = 0;
+            const int dx = int(shift * scale);
+            for (int y = 0; y < part.pixelHeight(); ++y)
+                for (int x = 0; x < part.pixelWidth(); ++x) {
+                    const Color p = part.pixelColor(x, y), w = whole.pixelColor(x + dx, y);
+                    if (std::abs(p.r - w.r) + std::abs(p.g - w.g) + std::abs(p.b - w.b) > 0.02) ++differ;
+                }
+            EXPECT_EQ(differ, 0);
+        }
     }
 }
 

@@ -145,3 +145,46 @@ TEST(OutlineOnScreen, ShowsFromAViewAwayFromTheWindowsCorner) {
         window.close();
     }
 }
+
+// A repaint of a strip beside a text (a neighbour in its outline changing)
+// keeps the outline there, though the glyph it comes from lies outside the
+// strip: what the screen shows of the strip does not change.
+TEST(OutlineOnScreen, ARepaintOfAStripBesideTheGlyphKeepsItsOutline) {
+    Application::shared().resetForTesting();
+    Window window{{100, 100, 200, 140}, WINDOW_STYLE_BORDERLESS};
+    window.setBackgroundColor(Color::black());
+    window.contentView()->setBackgroundColor(Color::black());
+    window.contentView()->addSubview(std::make_shared<OutlinedLetter>(Rect{0, 0, 120, 100}));
+    window.orderFrontRegardless();
+    uitest::processEvents();
+    auto grab = [&] { return QGuiApplication::primaryScreen()->grabWindow(window.qtWidget()->winId()).toImage(); };
+    const QImage before = grab();
+    // The glyph's left edge: its first white column (the fill), in points.
+    int left = -1;
+    for (int x = 0; x < 120 && left < 0; ++x)
+        for (int y = 0; y < 100; ++y)
+            if (before.pixelColor(x, before.height() - 1 - y).green() > 200) {
+                left = x;
+                break;
+            }
+    ASSERT_GT(left, 4);
+    // A strip within the outline's reach (4 points), left of the glyph.
+    const Rect strip{double(left - 4), 0, 3, 100};
+    auto neighbour = std::make_shared<View>(strip);
+    window.contentView()->addSubview(neighbour);
+    uitest::processEvents();
+    neighbour->setNeedsDisplay();
+    uitest::processEvents();
+    const QImage after = grab();
+    int red = 0, changed = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = left - 4; x < left - 1; ++x) {
+            const QColor b = before.pixelColor(x, before.height() - 1 - y);
+            const QColor a = after.pixelColor(x, after.height() - 1 - y);
+            if (b.red() > 200 && b.green() < 60) ++red;
+            if (b != a) ++changed;
+        }
+    EXPECT_GT(red, 50) << "the outline in the strip";
+    EXPECT_EQ(changed, 0);
+    window.close();
+}
