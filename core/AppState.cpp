@@ -425,7 +425,8 @@ void AppState::save() const {
     if (outcome.keepFailed) {
         logNotSaved("状态文件无法读取，其原内容无法另存（" + error + "），文件保持原样");
     } else if (outcome.error == EEXIST) {
-        // A folder, FIFO or device at the state path: left alone on purpose.
+        // A folder, FIFO or device at the state path, left alone.
+        logNotSaved(STATE_PATH() + " 不是普通文件，无法写入");
     } else {
         std::string why = "无法写入 " + STATE_PATH() + "（" + error + "）";
         if (outcome.kept) why += "，原内容已另存为 " + *outcome.kept;

@@ -417,7 +417,7 @@ WriteOutcome writeFile(const std::string& path, const std::string& data, Links l
     errno = 0;
     std::optional<Target> target = resolveTarget(path, links);
     if (!target) {
-        if (errno == 0 || errno == ENOENT) errno = EEXIST;  // taken by something else
+        if (errno == 0) errno = EEXIST;  // taken by something else (a folder, a FIFO...)
         return fail();
     }
     const int dir = target->entry.folder.get();

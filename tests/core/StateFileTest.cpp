@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <cmath>
 #include <fstream>
@@ -310,9 +312,14 @@ TEST(StateFile, EnsureCreatesOnlyAMissingFile) {
     EXPECT_EQ(stateFile(), text);
 }
 
-TEST(StateFile, SaveReplacesTheFileAtomicallyAndFailsSilently) {
-    // No work folder: nothing is created.
+TEST(StateFile, SaveReplacesTheFileAtomicallyAndSaysOnceWhenItCannot) {
+    // No work folder: nothing is created, and the log says why, once.
+    resetStateNotSavedLog();
+    testing::internal::CaptureStdout();
     AppState().save();
+    AppState().save();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(core::STATE_NOT_SAVED_LOG_LINE) + "无法写入 " +
+                                                          core::STATE_PATH() + "（" + std::strerror(ENOENT) + "）\n");
     EXPECT_FALSE(files::exists(core::WORK_DIR()));
 
     // An existing, longer file is replaced whole by a new one: a reader that
@@ -583,7 +590,13 @@ TEST(StateFileRejectedCopy, NothingIsKeptOfWhatWasNotRejected) {
         makeWorkDir();
         files::removeAll(core::STATE_PATH());
         c.make(core::STATE_PATH());
-        EXPECT_EQ(saveLogging(sentinel()), "") << c.what;
+        resetStateNotSavedLog();
+        const std::string log = saveLogging(sentinel());
+        EXPECT_EQ(log.find(core::REJECTED_STATE_LOG_LINE), std::string::npos) << c.what;
+        // What is no regular file is not written: said once.
+        const bool written = AppState::decode(stateFile()) == sentinel();
+        EXPECT_EQ(log.empty(), written) << c.what << ": " << log;
+        if (!written) EXPECT_NE(log.find("不是普通文件"), std::string::npos) << c.what << ": " << log;
         EXPECT_FALSE(files::exists(core::STATE_REJECTED_PATH())) << c.what;
         files::removeAll(core::STATE_PATH());
     }
