@@ -448,8 +448,9 @@ WriteOutcome writeFile(const std::string& path, const std::string& data, Links l
         if (keepWanted && !keepBytes(false)) return fail();
         // A file with other names (hard links) is never rewritten, since one
         // of them may hold bytes kept on purpose.
-        if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-            if (S_ISREG(st.st_mode)) errno = EMLINK;
+        const bool looked = ::fstat(file.get(), &st) == 0;
+        if (!looked || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+            if (looked) errno = EMLINK;
             dropKept(outcome);
             return fail();
         }

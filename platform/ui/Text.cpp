@@ -317,7 +317,12 @@ void narrowToShown(const Paragraph& p, const QTextLine& line, const QRectF& show
     const double left = shown.left() - reach - line.x(), right = shown.right() + reach - line.x();
     if (left <= 0 && right >= line.naturalTextWidth()) return;
     for (int i = from; i < to; ++i) {
-        switch (p.text[i].direction()) {
+        // Code points, so that a right-to-left script beyond the first plane
+        // (written as a surrogate pair) is seen too.
+        char32_t c = p.text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < to && p.text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(p.text[i], p.text[i + 1]), ++i;
+        switch (QChar::direction(c)) {
         case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO: case QChar::DirRLI:
         case QChar::DirAN:
             return;

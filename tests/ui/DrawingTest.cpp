@@ -468,6 +468,9 @@ TEST(Text, OfALineFarLongerThanThePictureOnlyWhatCanShowIsDrawn) {
     std::string latin, mixed;
     for (int i = 0; i < 400; ++i) latin += i % 3 ? "ab字" : "Wy ";
     for (int i = 0; i < 300; ++i) mixed += i % 2 ? "ab字" : "שלום";
+    // Adlam, written right to left, beyond the first plane.
+    std::string adlam;
+    for (int i = 0; i < 300; ++i) adlam += i % 2 ? "ab字" : "\U0001E900\U0001E901";
     struct Case {
         const char* what;
         const std::string& text;
@@ -477,6 +480,7 @@ TEST(Text, OfALineFarLongerThanThePictureOnlyWhatCanShowIsDrawn) {
         {"filled", latin, 0, true},
         {"outlined", latin, 8, true},
         {"right to left within", mixed, 8, false},
+        {"right to left beyond the first plane", adlam, 8, false},
     };
     for (const Case& c : cases) {
         for (double scale : {1.0, 2.0}) {
