@@ -96,15 +96,16 @@ constexpr int JPEG_DAMAGE_WARNINGS[] = {
 // exist passes as a zero without a warning: it is handed fewer at a time.
 constexpr std::size_t JPEG_PIECE = 256;
 
-struct JpegJudge {
-    jpeg_error_mgr manager;  // first: the decoder gives back its address
-    std::jmp_buf stop;
-};
-
 struct JpegFileSource {
     jpeg_source_mgr manager;  // first: the decoder gives back its address
     FileBytes* bytes;
     bool ranOut = false;
+};
+
+struct JpegJudge {
+    jpeg_error_mgr manager;  // first: the decoder gives back its address
+    std::jmp_buf stop;
+    const JpegFileSource* source = nullptr;
 };
 
 [[noreturn]] void stopJpegCheck(j_common_ptr cinfo) {
@@ -112,12 +113,18 @@ struct JpegFileSource {
 }
 
 // Every warning (level -1) comes here, not only the first; trace messages
-// (0 and up) are not warnings. A damage warning ends the check at once.
+// (0 and up) are not warnings. A damage warning ends the check at once; so
+// do bytes skipped before the end marker the source made up once the file
+// ended (the warning comes with the marker found after them): that is data
+// where the file should have ended, such as the zeros of a download cut
+// short, which decode as codes to the last row.
 void judgeJpegMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
     ++cinfo->err->num_warnings;
+    auto* judge = reinterpret_cast<JpegJudge*>(cinfo->err);
     for (const int damage : JPEG_DAMAGE_WARNINGS)
-        if (cinfo->err->msg_code == damage) std::longjmp(reinterpret_cast<JpegJudge*>(cinfo->err)->stop, 1);
+        if (cinfo->err->msg_code == damage) std::longjmp(judge->stop, 1);
+    if (cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA && judge->source->ranOut) std::longjmp(judge->stop, 1);
 }
 
 void printNoJpegMessage(j_common_ptr) {}
@@ -167,9 +174,10 @@ void skipJpegSource(j_decompress_ptr cinfo, long count) {
 // that needs a store of all its coefficients has had it bounded by readFile.
 bool jpegDataIsWhole(int fd) {
     FileBytes bytes(fd);
-    JpegJudge judge;
     JpegFileSource source{};
     source.bytes = &bytes;
+    JpegJudge judge;
+    judge.source = &source;
     source.manager.init_source = startJpegSource;
     source.manager.fill_input_buffer = fillJpegSource;
     source.manager.skip_input_data = skipJpegSource;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <fstream>
@@ -85,7 +86,12 @@ std::string jpegBytes(int w, int h, bool progressive) {
     return data.toStdString();
 }
 
-std::string jpegBytes(int w, int h, JpegCoding coding) {
+namespace {
+
+// A JPEG by libjpeg's own encoder at quality 90, its rows as `row` paints
+// them (RGB), set up further by `setUp` before it starts.
+std::string libjpegBytes(int w, int h, const std::function<void(jpeg_compress_struct&)>& setUp,
+                         const std::function<void(int y, JSAMPLE* rgb)>& row) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);  // an error ends the program: none is expected
@@ -99,18 +105,12 @@ std::string jpegBytes(int w, int h, JpegCoding coding) {
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 90, TRUE);
-    c.arith_code = coding != JpegCoding::Restarts;
-    if (coding == JpegCoding::ArithmeticProgressive) jpeg_simple_progression(&c);
-    if (coding == JpegCoding::Restarts) c.restart_in_rows = 1;
+    setUp(c);
     jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(w) * 3);
+    std::vector<JSAMPLE> rgb(std::size_t(w) * 3);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            row[std::size_t(x) * 3] = y < h / 2 ? 255 : 0;
-            row[std::size_t(x) * 3 + 1] = 0;
-            row[std::size_t(x) * 3 + 2] = y < h / 2 ? 0 : 255;
-        }
-        JSAMPROW rows[] = {row.data()};
+        row(y, rgb.data());
+        JSAMPROW rows[] = {rgb.data()};
         jpeg_write_scanlines(&c, rows, 1);
     }
     jpeg_finish_compress(&c);
@@ -118,6 +118,38 @@ std::string jpegBytes(int w, int h, JpegCoding coding) {
     std::string bytes(reinterpret_cast<const char*>(out), size);
     std::free(out);
     return bytes;
+}
+
+}  // namespace
+
+std::string jpegBytes(int w, int h, JpegCoding coding) {
+    return libjpegBytes(
+        w, h,
+        [coding](jpeg_compress_struct& c) {
+            c.arith_code = coding != JpegCoding::Restarts;
+            if (coding == JpegCoding::ArithmeticProgressive) jpeg_simple_progression(&c);
+            if (coding == JpegCoding::Restarts) c.restart_in_rows = 1;
+        },
+        [w, h](int y, JSAMPLE* rgb) {
+            for (int x = 0; x < w; ++x) {
+                rgb[x * 3] = y < h / 2 ? 255 : 0;
+                rgb[x * 3 + 1] = 0;
+                rgb[x * 3 + 2] = y < h / 2 ? 0 : 255;
+            }
+        });
+}
+
+std::string gradientJpeg(int w, int h) {
+    return libjpegBytes(
+        w, h, [](jpeg_compress_struct& c) { c.optimize_coding = TRUE; },
+        [w, h](int y, JSAMPLE* rgb) {
+            const double t = h > 1 ? double(y) / (h - 1) : 0;
+            for (int x = 0; x < w; ++x) {
+                rgb[x * 3] = JSAMPLE(std::lround(255 * t));
+                rgb[x * 3 + 1] = JSAMPLE(std::lround(128 + 127 * t));
+                rgb[x * 3 + 2] = 0;
+            }
+        });
 }
 
 std::string flatJpeg(int w, int h, bool progressive) {
@@ -188,6 +220,23 @@ std::string withOrientation(const std::string& jpeg, int orientation) {
     return jpeg.substr(0, 2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + exif + jpeg.substr(2);
 }
 
+std::string withCameraMetadata(const std::string& jpeg, std::size_t exifBytes, std::size_t iccBytes) {
+    // EXIF: "Exif", a little-endian TIFF header, one directory of one entry
+    // (orientation 1, as shown), no next directory, then the maker's notes
+    // (here filler) that make a camera's EXIF tens of kilobytes.
+    std::string exif("Exif\0\0II\x2A\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x01\0\0\0\0\0\0\0", 32);
+    exif.resize(std::max(exif.size(), std::min<std::size_t>(exifBytes, 65533)), 'n');
+    std::string segments = segment(0xE1, exif);
+    // The colour profile in APP2 segments of at most 65519 bytes each, every
+    // one "ICC_PROFILE", its number from 1 and the count.
+    const std::size_t piece = 65519, count = (iccBytes + piece - 1) / piece;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t n = std::min(piece, iccBytes - i * piece);
+        segments += segment(0xE2, std::string("ICC_PROFILE\0", 12) + char(i + 1) + char(count) + std::string(n, 'c'));
+    }
+    return jpeg.substr(0, 2) + segments + jpeg.substr(2);
+}
+
 std::string pngHeader(std::uint32_t w, std::uint32_t h) {
     std::string png = "\x89PNG\r\n\x1a\n";
     png += pngChunk("IHDR", be32(w) + be32(h) + std::string{8, 2, 0, 0, 0});
@@ -231,6 +280,57 @@ std::string pngBytes(int w, int h, bool interlaced, const std::function<void(std
     }
     png += pngChunk("IEND", "");
     return png;
+}
+
+std::string packedPng(int w, int h, int depth, bool palette, bool interlaced) {
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    static const std::vector<Pass> adam7 = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const std::vector<Pass> whole = {{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const Pass& p : interlaced ? adam7 : whole) {
+        if (p.x0 >= w) continue;
+        for (int y = p.y0; y < h; y += p.dy) {
+            raw += '\0';  // no filter
+            // The samples packed from the byte's top bit down, the last byte
+            // filled up with zero bits.
+            unsigned acc = 0;
+            int bits = 0;
+            for (int x = p.x0; x < w; x += p.dx) {
+                acc = acc << depth | unsigned(packedPngSample(x, y, depth));
+                if ((bits += depth) == 8) {
+                    raw += char(acc);
+                    acc = 0;
+                    bits = 0;
+                }
+            }
+            if (bits > 0) raw += char(acc << (8 - bits));
+        }
+    }
+    const std::string zlib = qCompress(raw, 6).mid(4).toStdString();
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += pngChunk("IHDR", be32(std::uint32_t(w)) + be32(std::uint32_t(h)) +
+                                std::string{char(depth), char(palette ? 3 : 0), 0, 0, char(interlaced)});
+    if (palette) {
+        std::string entries;
+        for (int i = 0; i < (1 << depth); ++i) {
+            const Rgb c = packedPngColour(i, depth, true);
+            entries += {char(c.r), char(c.g), char(c.b)};
+        }
+        png += pngChunk("PLTE", entries);
+    }
+    png += pngChunk("IDAT", zlib);
+    png += pngChunk("IEND", "");
+    return png;
+}
+
+int packedPngSample(int x, int y, int depth) { return (x * 3 + y) & ((1 << depth) - 1); }
+
+Rgb packedPngColour(int sample, int depth, bool palette) {
+    const int level = sample * 255 / ((1 << depth) - 1);
+    return palette ? Rgb{level, 40, 255 - level} : Rgb{level, level, level};
 }
 
 std::string pngAnnouncing(const std::string& png, std::uint32_t w, std::uint32_t h) {

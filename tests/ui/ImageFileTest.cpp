@@ -57,6 +57,13 @@ std::string cutInData(const std::string& jpeg, double part = 0.5) {
     return jpeg.substr(0, scan + std::size_t(double(jpeg.size() - scan) * part));
 }
 
+// A JPEG as a downloader leaves it that reserved the whole file first: its
+// first half, then zeros to its length.
+std::string zeroTail(const std::string& jpeg) {
+    const std::size_t kept = jpeg.size() / 2;
+    return jpeg.substr(0, kept) + std::string(jpeg.size() - kept, '\0');
+}
+
 bool isRed(const Color& c) { return c.r > 0.8 && c.g < 0.2 && c.b < 0.2; }
 bool isBlue(const Color& c) { return c.r < 0.2 && c.g < 0.2 && c.b > 0.8; }
 
@@ -123,6 +130,8 @@ TEST(ImageFiles, WhatCannotBeDecodedWithinTheLimitsIsRefusedBeforeDecoding) {
         {"progressive jpeg whose coefficient store is too large", hugeProgressive, 10000, 10000},
         {"the same with bytes between its first two markers",
          inserted(hugeProgressive, secondSegment(hugeProgressive), std::string(3, '\0')), 10000, 10000},
+        {"the same with other bytes between them",
+         inserted(hugeProgressive, secondSegment(hugeProgressive), "\x01\x7F\xD8 camera"), 10000, 10000},
         {"jpeg above the caller's 300 megapixels", announcing(jpegBytes(64, 48), 20000, 15001), 20000, 15001},
     };
     for (const Case& c : cases) {
@@ -216,6 +225,15 @@ std::vector<Picture> damagedPictures() {
         {"progressive JPEG cut short in a scan", cutInData(progressive)},
         {"progressive JPEG cut short between two scans", progressive.substr(0, scanOffset(progressive, 3))},
         {"progressive JPEG that lacks only its end marker", progressive.substr(0, progressive.size() - 2)},
+        // Its first scan (DC, to all but the last bit) again in place of the
+        // second: a scan of bits the picture already holds.
+        {"progressive JPEG with a scan written twice",
+         inserted(progressive, scanOffset(progressive, 1),
+                  progressive.substr(scanOffset(progressive, 0), scanOffset(progressive, 1) - scanOffset(progressive, 0)))},
+        // The zeros decode as codes to the last row; the decoder then skips
+        // the rest up to the end marker the file never had.
+        {"half-downloaded photo whose missing part is zeros", zeroTail(gradientJpeg(1800, 300))},
+        {"half-downloaded baseline JPEG whose missing part is zeros", zeroTail(baseline)},
         {"arithmetic-coded progressive JPEG cut short in a scan",
          cutInData(jpegBytes(640, 480, JpegCoding::ArithmeticProgressive))},
         {"JPEG data that decodes to no code", overwritten(baseline, dataMiddle, noCode)},
@@ -296,6 +314,15 @@ TEST(ImageFiles, WholePicturesWithHarmlessExtrasAreRead) {
         {"bytes between two markers, as some cameras write them",
          inserted(baseline, scanOffset(baseline, 0), std::string(3, '\0'))},
         {"a baseline JPEG that lacks only its end marker", baseline.substr(0, baseline.size() - 2)},
+        {"bytes between two markers, and only the end marker missing",
+         inserted(baseline, scanOffset(baseline, 0), std::string(3, '\0')).substr(0, baseline.size() + 1)},
+        {"a baseline JPEG that lacks its end marker, its data filled up with 0xFF",
+         baseline.substr(0, baseline.size() - 2) + std::string(5, '\xFF')},
+        {"a camera's EXIF", withCameraMetadata(baseline, 24000, 0)},
+        {"a camera's EXIF and a colour profile in four APP2 segments", withCameraMetadata(baseline, 24000, 200000)},
+        {"the same, progressive", withCameraMetadata(progressive, 24000, 200000)},
+        {"the same, lacking only its end marker",
+         withCameraMetadata(baseline, 24000, 200000).substr(0, withCameraMetadata(baseline, 24000, 200000).size() - 2)},
         {"a baseline JPEG with restart markers that lacks only its end marker",
          restarts.substr(0, restarts.size() - 2)},
     };
@@ -326,6 +353,28 @@ TEST(ImageFiles, WholePicturesWithHarmlessExtrasAreRead) {
         EXPECT_EQ(std::lround(last.r * 255), (299 * 7 + 199 * 3) & 0xFF);
         EXPECT_EQ(std::lround(last.g * 255), (299 * 199) & 0xFF);
         EXPECT_EQ(std::lround(last.b * 255), (299 ^ 199) & 0xFF);
+    }
+    // Several pixels a byte, rows 301 pixels long (their last byte part
+    // filled), and a palette: one sample a pixel.
+    const struct {
+        int depth;
+        bool palette, interlaced;
+    } packed[] = {{1, false, false}, {2, false, false}, {4, false, true}, {1, true, false},
+                  {2, true, true},   {4, true, false},  {8, true, false}, {8, true, true}};
+    for (const auto& c : packed) {
+        SCOPED_TRACE(testing::Message() << c.depth << "-bit " << (c.palette ? "palette" : "grey")
+                                        << (c.interlaced ? ", interlaced" : ""));
+        const ImageReadResult read =
+            Image::readFile(fileWith(packedPng(301, 200, c.depth, c.palette, c.interlaced)), photoLimits());
+        ASSERT_FALSE(read.image.isNull());
+        EXPECT_EQ(read.image.size(), (Size(301, 200)));
+        for (const auto& [x, y] : {std::pair{300, 199}, std::pair{7, 3}}) {
+            const Rgb want = packedPngColour(packedPngSample(x, y, c.depth), c.depth, c.palette);
+            const Color got = read.image.pixelColor(x, 199 - y);
+            EXPECT_EQ(std::lround(got.r * 255), want.r) << x << "," << y;
+            EXPECT_EQ(std::lround(got.g * 255), want.g) << x << "," << y;
+            EXPECT_EQ(std::lround(got.b * 255), want.b) << x << "," << y;
+        }
     }
 }
 
