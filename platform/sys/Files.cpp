@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -408,6 +410,113 @@ void dropKept(WriteOutcome& outcome) {
     errno = saved;
 }
 
+// Writes all of `data` at `offset` on; false (with errno) where a write
+// fails, `written` then telling how many of its bytes reached the file.
+bool writeAllAt(int fd, std::string_view data, off_t offset, size_t& written) {
+    written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::pwrite(fd, data.data() + written, data.size() - written, offset + off_t(written));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        written += size_t(n);
+    }
+    return true;
+}
+
+// The file `name` in `dir` rewritten where it stands with `data`, for a
+// folder that takes no new file. A rewrite that fails leaves the file as it
+// was: room for the new length is made before the first byte changes (a full
+// disk or a file-size limit then fails it with nothing changed), and where a
+// write fails after that, the old bytes go back. `keepBytes` (if any) keeps
+// the old bytes first (copied: a second name would stop the rewrite); the
+// copy goes again when the rewrite fails and the file is as it was.
+WriteOutcome rewriteInPlace(int dir, const std::string& name, const std::string& data, WriteOutcome& outcome,
+                            const std::function<bool(bool)>& keepBytes) {
+    auto fail = [&outcome]() {
+        outcome.error = errno ? errno : EIO;
+        return outcome;
+    };
+    Fd file(openAt(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!file || ::fstat(file.get(), &st) != 0) return fail();
+    // A file with other names (hard links) is never rewritten, since one of
+    // them may hold bytes kept on purpose.
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        errno = EMLINK;
+        return fail();
+    }
+    // Read and written by its owner from now on; put back as it was where
+    // the rewrite fails.
+    const mode_t mode = st.st_mode & 07777, wanted = mode | S_IRUSR | S_IWUSR;
+    const bool modeChanged = mode != wanted && ::fchmod(file.get(), wanted) == 0;
+    auto undoMode = [&]() {
+        const int saved = errno;
+        if (modeChanged) ::fchmod(file.get(), mode);
+        errno = saved;
+    };
+    // The bytes the new ones will cover, read through a second descriptor
+    // of the same file.
+    const size_t oldSize = size_t(st.st_size), covered = std::min(oldSize, data.size());
+    std::string old(covered, '\0');
+    {
+        Fd reader(openAt(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        struct stat rst {};
+        if (!reader || ::fstat(reader.get(), &rst) != 0 || rst.st_dev != st.st_dev || rst.st_ino != st.st_ino) {
+            if (reader) errno = EAGAIN;  // swapped meanwhile
+            undoMode();
+            return fail();
+        }
+        size_t got = 0;
+        while (got < covered) {
+            const ssize_t n = ::pread(reader.get(), old.data() + got, covered - got, off_t(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EAGAIN;  // cut short meanwhile
+                undoMode();
+                return fail();
+            }
+            got += size_t(n);
+        }
+    }
+    if (keepBytes && !keepBytes(false)) {
+        undoMode();
+        return fail();
+    }
+    // Room for the new length, where it is longer.
+    if (data.size() > oldSize && ::fallocate(file.get(), 0, off_t(oldSize), off_t(data.size() - oldSize)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        const int saved = errno;
+        struct stat now {};
+        if (::fstat(file.get(), &now) == 0 && size_t(now.st_size) != oldSize) ::ftruncate(file.get(), off_t(oldSize));
+        errno = saved;
+        dropKept(outcome);
+        undoMode();
+        return fail();
+    }
+    // The new bytes, then the file cut to them: never shorter than what it
+    // is to hold.
+    size_t written = 0;
+    if (writeAllAt(file.get(), data, 0, written) && ::ftruncate(file.get(), off_t(data.size())) == 0 &&
+        ::fsync(file.get()) == 0) {
+        outcome.written = true;
+        return outcome;
+    }
+    // Put back what was written over and the old length. These bytes were
+    // the file's a moment ago, where nothing new is needed to hold them.
+    const int saved = errno;
+    size_t restored = 0;
+    const bool back = writeAllAt(file.get(), std::string_view(old).substr(0, std::min(written, covered)), 0, restored) &&
+                      ::ftruncate(file.get(), off_t(oldSize)) == 0 && ::fsync(file.get()) == 0;
+    errno = saved;
+    if (back) {
+        dropKept(outcome);
+        undoMode();
+    }
+    return fail();
+}
+
 WriteOutcome writeFile(const std::string& path, const std::string& data, Links links, const KeepBeforeReplace* keep) {
     WriteOutcome outcome;
     auto fail = [&outcome]() {
@@ -441,28 +550,8 @@ WriteOutcome writeFile(const std::string& path, const std::string& data, Links l
         // A folder that takes no new file (read-only for this user) with a
         // file in it that may be written: rewritten where it stands.
         if ((errno != EACCES && errno != EPERM) || !keepMode) return fail();
-        Fd file(openAt(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-        struct stat st {};
-        if (!file || ::fstat(file.get(), &st) != 0) return fail();
-        // Bytes to keep are copied: a second name would stop the rewrite.
-        if (keepWanted && !keepBytes(false)) return fail();
-        // A file with other names (hard links) is never rewritten, since one
-        // of them may hold bytes kept on purpose.
-        const bool looked = ::fstat(file.get(), &st) == 0;
-        if (!looked || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-            if (looked) errno = EMLINK;
-            dropKept(outcome);
-            return fail();
-        }
-        if ((st.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
-            ::fchmod(file.get(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
-        // The new bytes first, then the file cut to them: never shorter than
-        // what it is to hold.
-        if (::lseek(file.get(), 0, SEEK_SET) != 0 || !writeAll(file.get(), data) ||
-            ::ftruncate(file.get(), off_t(data.size())) != 0 || ::fsync(file.get()) != 0)
-            return fail();
-        outcome.written = true;
-        return outcome;
+        return rewriteInPlace(dir, name, data, outcome,
+                              keepWanted ? std::function<bool(bool)>(keepBytes) : std::function<bool(bool)>());
     }
     bool ok = writeAll(out.get(), data);
     if (ok && keepMode) ok = ::fchmod(out.get(), *keepMode) == 0;

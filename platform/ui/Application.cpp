@@ -127,6 +127,15 @@ void prepareProcess() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
+    // A write past the file-size limit the process was started with fails
+    // (EFBIG) and goes the way of any failed write, rather than ending it.
+    // Caught, not ignored: a program it starts gets the default back at
+    // exec, whatever starts it.
+    struct sigaction failWrite {};
+    failWrite.sa_handler = [](int) {};
+    sigemptyset(&failWrite.sa_mask);
+    failWrite.sa_flags = SA_RESTART;
+    ::sigaction(SIGXFSZ, &failWrite, nullptr);
 }
 
 Application& Application::shared() {

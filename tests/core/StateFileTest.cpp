@@ -2,6 +2,7 @@
 #include "core/Paths.h"
 #include "FullState.h"
 #include "platform/sys/Files.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "support/Unprivileged.h"
 
@@ -747,28 +748,7 @@ struct stat statOf(const std::string& path) {
     return st;
 }
 
-// Files written from here on end at `bytes`, as on a full disk (writing more
-// fails), for as long as it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &before_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = before_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit before_ {};
-    void (*handler_)(int) = nullptr;
-};
+using testenv::FileSizeLimit;
 
 // A value whose file is far larger than a file may grow under the limit.
 AppState largeSentinel() {
@@ -824,8 +804,8 @@ TEST(StateFileRejectedCopy, ACopyNameThatIsAlreadyTheStateFile) {
 
 // A state file that is a link into a folder that takes no new file: it is
 // rewritten in place, so its bytes are copied (a second name would keep the
-// rewrite from happening). Where the rewrite then fails half way, the copy
-// is what holds them, and the log says so.
+// rewrite from happening). Where there is no room for the new bytes, nothing
+// changes and nothing is copied.
 TEST(StateFileRejectedCopy, AStateFileRewrittenInPlaceKeepsACopy) {
     resetStateNotSavedLog();
     makeWorkDir();
@@ -860,13 +840,13 @@ TEST(StateFileRejectedCopy, AStateFileRewrittenInPlaceKeepsACopy) {
     }));
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(log.rfind(core::STATE_NOT_SAVED_LOG_LINE, 0), 0u) << log;
-    EXPECT_NE(log.find(core::STATE_REJECTED_PATH()), std::string::npos) << "names the copy: " << log;
-    EXPECT_EQ(rejectedCopy(), "broken " + std::string(1000, 'c'));
+    EXPECT_NE(log.find(std::strerror(EFBIG)), std::string::npos) << log;
+    EXPECT_EQ(files::read(real), "broken " + std::string(1000, 'c'));
+    EXPECT_EQ(rejectedCopy(), "<none>");
 
     // A file with another name is never rewritten in place: nothing is
     // replaced, so no copy is left either.
     resetStateNotSavedLog();
-    ASSERT_TRUE(files::remove(core::STATE_REJECTED_PATH()));
     ::chmod(folder.c_str(), 0755);
     ASSERT_TRUE(files::writeAtomic(real, "broken"));
     ASSERT_EQ(::link(real.c_str(), (folder + "/other name").c_str()), 0);
@@ -881,6 +861,36 @@ TEST(StateFileRejectedCopy, AStateFileRewrittenInPlaceKeepsACopy) {
     EXPECT_EQ(files::read(real), "broken");
     EXPECT_FALSE(files::exists(core::STATE_REJECTED_PATH()));
     ::chmod(folder.c_str(), 0755);
+}
+
+// A save in place that fails part way (a file-size limit, a full disk)
+// leaves the file it did not save exactly as it was: the old bytes are put
+// back, and the next start reads every setting.
+TEST(StateFile, ASaveInPlaceThatFailsLeavesTheFileAsItWas) {
+    resetStateNotSavedLog();
+    AppState before = sentinel();
+    before.alarmMessage = std::string(9000, 'o');  // a 9 KB file
+    writeStateFile(*before.encode());
+    const std::string original = stateFile();
+    ASSERT_EQ(::chmod(core::WORK_DIR().c_str(), 0555), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(testenv::asUnprivileged({core::WORK_DIR(), core::STATE_PATH()}, [] {
+        AppState s;
+        s.reload();
+        s.enabled = !s.enabled;
+        s.alarmMessage = std::string(6000, 'n');  // more than the limit, less than the file
+        const FileSizeLimit full(4096);
+        s.save();
+        return true;
+    }));
+    const std::string log = testing::internal::GetCapturedStdout();
+    ::chmod(core::WORK_DIR().c_str(), 0755);
+    EXPECT_EQ(log.rfind(core::STATE_NOT_SAVED_LOG_LINE, 0), 0u) << log;
+    EXPECT_TRUE(stateFile() == original) << "the file changed: " << stateFile().substr(0, 200);
+    AppState back;
+    back.reload();
+    EXPECT_EQ(back, before);
+    EXPECT_EQ(workFolder(), std::vector<std::string>{"auto_restart_state.json"});
 }
 
 // A state file its owner may not read or write is set aside, and the file

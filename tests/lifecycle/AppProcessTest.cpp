@@ -46,7 +46,10 @@ class AppProcess {
 public:
     enum class Output { Pipe, ClosedPipe, Closed };
 
-    AppProcess(const std::string& home, Output output = Output::Pipe) : home_(home) {
+    // `fileSizeLimit`: the most bytes a file it writes may hold, as `ulimit -f`
+    // sets it in the shell that starts it.
+    AppProcess(const std::string& home, Output output = Output::Pipe, std::optional<rlim_t> fileSizeLimit = {})
+        : home_(home) {
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
         if (output == Output::ClosedPipe) {
@@ -76,6 +79,17 @@ public:
             // Whatever goes wrong, the child may not take the machine's memory.
             struct rlimit limit {8ull << 30, 8ull << 30};
             ::setrlimit(RLIMIT_AS, &limit);
+            if (fileSizeLimit) {
+                struct rlimit size {*fileSizeLimit, *fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &size);
+            }
+            // Every signal as a shell leaves it, whatever this test process did with it.
+            struct sigaction byDefault {};
+            byDefault.sa_handler = SIG_DFL;
+            for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &byDefault, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             ::execve(program.c_str(), argv, envp.data());
             ::_exit(127);
         }
@@ -333,4 +347,43 @@ TEST(AppProcess, ASecondStartEndsAtOnceAndLeavesTheFirstAlone) {
     third.send(SIGTERM);
     EXPECT_EQ(describe(third.waitForEnd()), "exit 0");
     EXPECT_FALSE(files::exists(marker));
+}
+
+// Started under a file-size limit (`ulimit -f`) below what a save writes, it
+// runs on: the save fails as on a full disk, leaving the state file as it
+// was and no temporary file, and says so once; it ends cleanly.
+TEST(AppProcess, AFileSizeLimitFailsTheSaveAndNotTheApplication) {
+    // A state file without its accent colour, which the start saves at once,
+    // larger than the limit with its long message.
+    const std::string longState =
+        R"({"enabled":false,"restartIntervalDays":14,"restartHour":12,"restartMinute":0,)"
+        R"("accentColorHex":"","displaySleepMinutes":-1,"menuMetrics":["cpu"],"alarmMessage":")" +
+        std::string(9000, 'x') + R"("})";
+    const struct {
+        const char* what;
+        rlim_t limit;
+        std::optional<std::string> state;
+    } cases[] = {
+        {"4 KiB, a 9 KB state file to save", 4096, longState},
+        {"nothing at all, no state file yet", 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string home = freshHome();
+        const std::string dir = core::workDirIn(home);
+        const std::string state = dir + "/auto_restart_state.json";
+        if (c.state) ASSERT_TRUE(files::writeAtomic(state, *c.state));
+        AppProcess app(home, AppProcess::Output::Pipe, c.limit);
+        ASSERT_TRUE(app.waitForStartLine()) << app.output();
+        const std::string& log = app.output();
+        const size_t notSaved = log.find(core::STATE_NOT_SAVED_LOG_LINE);
+        EXPECT_NE(notSaved, std::string::npos) << log;
+        EXPECT_EQ(log.find(core::STATE_NOT_SAVED_LOG_LINE, notSaved + 1), std::string::npos) << "once: " << log;
+        EXPECT_NE(log.find("File too large"), std::string::npos) << log;
+        EXPECT_EQ(files::read(state), c.state);
+        for (const std::string& name : files::list(dir))
+            EXPECT_EQ(name.find(".tockwell-tmp-"), std::string::npos) << name;
+        app.send(SIGTERM);
+        EXPECT_EQ(describe(app.waitForEnd()), "exit 0");
+    }
 }

@@ -2,6 +2,7 @@
 // a device, a link, a huge file, a path longer than one system call takes.
 
 #include "platform/sys/Files.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "support/Unprivileged.h"
 
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,6 +305,89 @@ TEST(FilesWrite, InAFolderThatTakesNoNewFileTheFileIsRewrittenInPlace) {
     auto names = files::list(dir);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"linked", "other", "readonly", "state"}));
+}
+
+// Rewritten in place, a file is one its owner can read back.
+TEST(FilesWrite, AFileRewrittenInPlaceIsOneItsOwnerCanRead) {
+    const struct {
+        mode_t before, after;
+    } modes[] = {{0640, 0640}, {0200, 0600}, {0220, 0620}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(testing::Message() << std::oct << m.before);
+        const std::string dir = testenv::tempDir() + "/ro";
+        ASSERT_TRUE(files::createDirectories(dir));
+        const std::string file = dir + "/state";
+        ASSERT_TRUE(files::writeAtomic(file, "old"));
+        ASSERT_EQ(::chmod(file.c_str(), m.before), 0);
+        const ino_t inode = lstatOf(file).st_ino;
+        ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+        EXPECT_TRUE(testenv::asUnprivileged({dir, file}, [&] {
+            return files::writeAtomic(file, "new") && files::read(file) == "new";
+        }));
+        EXPECT_EQ(lstatOf(file).st_ino, inode);
+        EXPECT_EQ(modeOf(file), m.after);
+        ::chmod(dir.c_str(), 0755);
+    }
+}
+
+namespace {
+
+// The bytes this process has handed to write calls so far (-1: unknown).
+long bytesWrittenSoFar() {
+    ::prctl(PR_SET_DUMPABLE, 1);  // its own /proc files are its own again after a change of user
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = -1;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return -1;
+}
+
+}  // namespace
+
+// A rewrite in place that fails (here at a file-size limit, as on a full
+// disk) leaves the file as it was, bytes, length and mode: one that would
+// grow fails before it writes a byte; one that fails part way puts the old
+// bytes back.
+TEST(FilesWrite, ARewriteInPlaceThatFailsLeavesTheFileAsItWas) {
+    const struct {
+        const char* what;
+        size_t oldSize, newSize;
+        mode_t mode;
+        bool written;  // whether anything was written to it (and put back)
+    } cases[] = {
+        {"growing past the limit", 1000, 6000, 0600, false},
+        {"growing from beyond the limit", 5000, 9000, 0600, false},
+        {"failing part way, shorter than the file", 9000, 6000, 0600, true},
+        {"failing part way, as long as the file", 9000, 9000, 0640, true},
+        {"failing part way, its owner not to read it", 9000, 6000, 0200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = testenv::tempDir() + "/ro";
+        ASSERT_TRUE(files::createDirectories(dir));
+        const std::string file = dir + "/state";
+        std::string old;
+        for (size_t i = 0; old.size() < c.oldSize; ++i) old += std::to_string(i) + ",";
+        old.resize(c.oldSize);
+        ASSERT_TRUE(files::writeAtomic(file, old));
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const ino_t inode = lstatOf(file).st_ino;
+        ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+        EXPECT_TRUE(testenv::asUnprivileged({dir, file}, [&] {
+            const testenv::FileSizeLimit full(4096);
+            const long before = bytesWrittenSoFar();
+            const bool failed = !files::writeAtomic(file, std::string(c.newSize, 'n')) && errno == EFBIG;
+            return failed && before >= 0 && (bytesWrittenSoFar() > before) == c.written;
+        }));
+        ::chmod(dir.c_str(), 0755);
+        EXPECT_EQ(modeOf(file), c.mode) << "mode as it was";
+        EXPECT_EQ(lstatOf(file).st_size, off_t(c.oldSize));
+        EXPECT_EQ(lstatOf(file).st_ino, inode);
+        ::chmod(file.c_str(), 0600);
+        EXPECT_TRUE(files::read(file) == old) << files::read(file).value_or("").substr(0, 80);
+        EXPECT_EQ(files::list(dir), std::vector<std::string>{"state"});
+    }
 }
 
 // Bytes kept before a write replaces them: a second name of the same file
