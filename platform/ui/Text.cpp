@@ -314,8 +314,10 @@ void narrowToShown(const Paragraph& p, const QTextLine& line, const QRectF& show
     for (const auto& s : p.spans)
         reach = std::max(reach, 10 * s.attrs->font.pointSize() +
                                     outlineForStrokePercent(s.attrs->strokeWidth, s.attrs->font.pointSize()));
-    const double left = shown.left() - reach - line.x(), right = shown.right() + reach - line.x();
-    if (left <= 0 && right >= line.naturalTextWidth()) return;
+    // In the layout's coordinates, as xToCursor takes them (it measures from
+    // the line's start itself).
+    const double left = shown.left() - reach, right = shown.right() + reach;
+    if (left <= line.x() && right >= line.x() + line.naturalTextWidth()) return;
     for (int i = from; i < to; ++i) {
         // Code points, so that a right-to-left script beyond the first plane
         // (written as a surrogate pair) is seen too.

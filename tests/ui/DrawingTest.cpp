@@ -460,6 +460,71 @@ TEST(Text, AnOutlinePaintedWithinAStripIsTheWholeOutlineThere) {
     }
 }
 
+// A line placed far into a wide box (centred or to its right) and painted
+// again through a narrow strip (a partial repaint) is there what the whole
+// painting is: strip after strip across it, in a scaled context too. Of a
+// line much longer than a strip only the glyphs near the strip are drawn.
+TEST(Text, AnAlignedLinePaintedThroughStripsIsTheWholeLine) {
+    const std::string title = "闹钟提醒 Alarm reminder: 下班了";
+    std::string longLine;
+    for (int i = 0; i < 6; ++i) longLine += title + " ";
+    const struct {
+        const char* what;
+        TextAlignment alignment;
+        const std::string& text;
+        double boxWidth;
+        bool narrowed;
+    } cases[] = {
+        {"a title centred in 900 points", TextAlignment::Center, title, 900, false},
+        {"a title right-aligned in 900 points", TextAlignment::Right, title, 900, false},
+        {"a long line centred in 3000 points", TextAlignment::Center, longLine, 3000, true},
+        {"a long line right-aligned in 3000 points", TextAlignment::Right, longLine, 3000, true},
+    };
+    for (const auto& c : cases) {
+        for (double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", scale " << scale);
+            TextAttributes a(Font::boldSystem(16), Color(1, 1, 1));
+            ParagraphStyle style;
+            style.alignment = c.alignment;
+            a.paragraphStyle = style;
+            const AttributedString text(c.text, a);
+            const double textWidth = text.size().width, boxWidth = c.boxWidth;
+            auto paint = [&](std::optional<Rect> strip) {
+                return Image::draw(Size(boxWidth * scale, 40 * scale), [&](DrawContext& ctx) {
+                    ctx.scale(scale, scale);
+                    ctx.fillRect({0, 0, boxWidth, 40}, Color::black());
+                    if (strip) ctx.clipRect(*strip);
+                    text.draw(ctx, Rect{0, 8, boxWidth, 24});
+                });
+            };
+            const std::uint64_t before = textGlyphsDrawnCount();
+            const Image whole = paint(std::nullopt);
+            const std::uint64_t all = textGlyphsDrawnCount() - before;
+            const double start = c.alignment == TextAlignment::Center ? (boxWidth - textWidth) / 2 : boxWidth - textWidth;
+            ASSERT_GT(start, 10 * 16) << "the line starts more than ten font sizes in";
+            int ink = 0, differing = 0;
+            std::uint64_t mostDrawn = 0;
+            for (double x = std::floor(start) - 20; x < std::min(boxWidth, start + textWidth + 20); x += 20) {
+                const std::uint64_t was = textGlyphsDrawnCount();
+                const Image part = paint(Rect{x, 0, 20, 40});
+                mostDrawn = std::max(mostDrawn, textGlyphsDrawnCount() - was);
+                for (int py = 0; py < whole.pixelHeight(); ++py)
+                    for (int px = int(std::max(0.0, x * scale)); px < int(std::min(boxWidth, x + 20) * scale); ++px) {
+                        const Color w = whole.pixelColor(px, py), p = part.pixelColor(px, py);
+                        if (w.g > 0.5) ++ink;
+                        if (std::abs(w.r - p.r) + std::abs(w.g - p.g) + std::abs(w.b - p.b) > 0.02) ++differing;
+                    }
+            }
+            EXPECT_GT(ink, 200 * scale * scale) << "the line's pixels";
+            EXPECT_EQ(differing, 0);
+            if (c.narrowed)
+                EXPECT_LT(mostDrawn, all / 2);
+            else
+                EXPECT_EQ(mostDrawn, all);
+        }
+    }
+}
+
 // Of a line far longer than the picture only the glyphs near it are drawn,
 // and the picture is the one the whole line makes there: filled and
 // outlined, scrolled to its middle, in a scaled context too. A line with
@@ -471,6 +536,11 @@ TEST(Text, OfALineFarLongerThanThePictureOnlyWhatCanShowIsDrawn) {
     // Adlam, written right to left, beyond the first plane.
     std::string adlam;
     for (int i = 0; i < 300; ++i) adlam += i % 2 ? "ab字" : "\U0001E900\U0001E901";
+    // Arabic letters alone, and Arabic-Indic digits (whose numbers read left
+    // to right, but are placed as right-to-left text places them).
+    std::string arabic, arabicDigits;
+    for (int i = 0; i < 300; ++i) arabic += "مرحبا بكم ";
+    for (int i = 0; i < 300; ++i) arabicDigits += i % 2 ? "ab字 " : "١٢٣ - ٤٥ ";
     struct Case {
         const char* what;
         const std::string& text;
@@ -481,6 +551,8 @@ TEST(Text, OfALineFarLongerThanThePictureOnlyWhatCanShowIsDrawn) {
         {"outlined", latin, 8, true},
         {"right to left within", mixed, 8, false},
         {"right to left beyond the first plane", adlam, 8, false},
+        {"Arabic letters", arabic, 8, false},
+        {"Arabic-Indic digits", arabicDigits, 8, false},
     };
     for (const Case& c : cases) {
         for (double scale : {1.0, 2.0}) {
