@@ -69,6 +69,28 @@ std::string pngChunk(const std::string& type, const std::string& data) {
     return be32(std::uint32_t(data.size())) + type + data + be32(c ^ 0xFFFFFFFFu);
 }
 
+// A PNG's raw image data: each row a filter byte ("none") and what `row`
+// appends for its pixels x0, x0 + dx, ... of row y. Interlaced (Adam7), the
+// rows of seven passes, each every dx-th pixel from x0 of every dy-th row
+// from y0; without interlacing one pass takes them all.
+QByteArray pngRows(int w, int h, bool interlaced, const std::function<void(QByteArray&, int y, int x0, int dx)>& row) {
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    static const std::vector<Pass> adam7 = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const std::vector<Pass> whole = {{0, 0, 1, 1}};
+    QByteArray raw;
+    for (const Pass& p : interlaced ? adam7 : whole) {
+        if (p.x0 >= w) continue;
+        for (int y = p.y0; y < h; y += p.dy) {
+            raw += '\0';
+            row(raw, y, p.x0, p.dx);
+        }
+    }
+    return raw;
+}
+
 }  // namespace
 
 std::string jpegBytes(int w, int h, bool progressive) {
@@ -247,26 +269,13 @@ std::string pngHeader(std::uint32_t w, std::uint32_t h) {
 
 std::string pngBytes(int w, int h, bool interlaced, const std::function<void(std::string&)>& damage,
                      bool checkApart) {
-    // Adam7: each pass takes every dx-th pixel from x0 of every dy-th row
-    // from y0; without interlacing one pass takes them all.
-    struct Pass {
-        int x0, y0, dx, dy;
-    };
-    static const std::vector<Pass> adam7 = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    static const std::vector<Pass> whole = {{0, 0, 1, 1}};
-    QByteArray raw;
-    for (const Pass& p : interlaced ? adam7 : whole) {
-        if (p.x0 >= w) continue;
-        for (int y = p.y0; y < h; y += p.dy) {
-            raw += '\0';  // no filter
-            for (int x = p.x0; x < w; x += p.dx) {
-                raw += char(x * 7 + y * 3);
-                raw += char(x * y);
-                raw += char(x ^ y);
-            }
+    const QByteArray raw = pngRows(w, h, interlaced, [w](QByteArray& raw, int y, int x0, int dx) {
+        for (int x = x0; x < w; x += dx) {
+            raw += char(x * 7 + y * 3);
+            raw += char(x * y);
+            raw += char(x ^ y);
         }
-    }
+    });
     std::string zlib = qCompress(raw, 6).mid(4).toStdString();  // without Qt's length in front
     if (damage) damage(zlib);
     std::string png = "\x89PNG\r\n\x1a\n";
@@ -283,32 +292,21 @@ std::string pngBytes(int w, int h, bool interlaced, const std::function<void(std
 }
 
 std::string packedPng(int w, int h, int depth, bool palette, bool interlaced) {
-    struct Pass {
-        int x0, y0, dx, dy;
-    };
-    static const std::vector<Pass> adam7 = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    static const std::vector<Pass> whole = {{0, 0, 1, 1}};
-    QByteArray raw;
-    for (const Pass& p : interlaced ? adam7 : whole) {
-        if (p.x0 >= w) continue;
-        for (int y = p.y0; y < h; y += p.dy) {
-            raw += '\0';  // no filter
-            // The samples packed from the byte's top bit down, the last byte
-            // filled up with zero bits.
-            unsigned acc = 0;
-            int bits = 0;
-            for (int x = p.x0; x < w; x += p.dx) {
-                acc = acc << depth | unsigned(packedPngSample(x, y, depth));
-                if ((bits += depth) == 8) {
-                    raw += char(acc);
-                    acc = 0;
-                    bits = 0;
-                }
+    // The samples packed from a byte's top bit down, a row's last byte
+    // filled up with zero bits.
+    const QByteArray raw = pngRows(w, h, interlaced, [w, depth](QByteArray& raw, int y, int x0, int dx) {
+        unsigned acc = 0;
+        int bits = 0;
+        for (int x = x0; x < w; x += dx) {
+            acc = acc << depth | unsigned(packedPngSample(x, y, depth));
+            if ((bits += depth) == 8) {
+                raw += char(acc);
+                acc = 0;
+                bits = 0;
             }
-            if (bits > 0) raw += char(acc << (8 - bits));
         }
-    }
+        if (bits > 0) raw += char(acc << (8 - bits));
+    });
     const std::string zlib = qCompress(raw, 6).mid(4).toStdString();
     std::string png = "\x89PNG\r\n\x1a\n";
     png += pngChunk("IHDR", be32(std::uint32_t(w)) + be32(std::uint32_t(h)) +
