@@ -410,6 +410,12 @@ void dropKept(WriteOutcome& outcome) {
     errno = saved;
 }
 
+// `outcome` as a write that failed for errno's reason gives it back.
+WriteOutcome failedWith(WriteOutcome& outcome) {
+    outcome.error = errno ? errno : EIO;
+    return outcome;
+}
+
 // Writes all of `data` at `offset` on; false (with errno) where a write
 // fails, `written` then telling how many of its bytes reached the file.
 bool writeAllAt(int fd, std::string_view data, off_t offset, size_t& written) {
@@ -434,10 +440,7 @@ bool writeAllAt(int fd, std::string_view data, off_t offset, size_t& written) {
 // copy goes again when the rewrite fails and the file is as it was.
 WriteOutcome rewriteInPlace(int dir, const std::string& name, const std::string& data, WriteOutcome& outcome,
                             const std::function<bool(bool)>& keepBytes) {
-    auto fail = [&outcome]() {
-        outcome.error = errno ? errno : EIO;
-        return outcome;
-    };
+    auto fail = [&outcome]() { return failedWith(outcome); };
     Fd file(openAt(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (!file || ::fstat(file.get(), &st) != 0) return fail();
@@ -519,10 +522,7 @@ WriteOutcome rewriteInPlace(int dir, const std::string& name, const std::string&
 
 WriteOutcome writeFile(const std::string& path, const std::string& data, Links links, const KeepBeforeReplace* keep) {
     WriteOutcome outcome;
-    auto fail = [&outcome]() {
-        outcome.error = errno ? errno : EIO;
-        return outcome;
-    };
+    auto fail = [&outcome]() { return failedWith(outcome); };
     errno = 0;
     std::optional<Target> target = resolveTarget(path, links);
     if (!target) {
