@@ -15,6 +15,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -304,6 +305,32 @@ void positionLines(TextLayout& tl, double boxWidth) {
     }
 }
 
+// Of the places between the characters [from, to] of a line that reads one
+// way, the two around `x` (the layout's coordinates): the last at or before
+// it and the next one (at the line's ends, the end itself). The toolkit's
+// lookup from an x to a character where the places of what it found agree;
+// else searched by halves over the places, which follow the characters'
+// order. (Inside some clusters of combining marks that lookup gives the
+// line's end.)
+std::pair<int, int> boundariesAround(const QTextLayout& layout, const QTextLine& line, double x, int from, int to) {
+    auto next = [&](int i) { return std::min(to, layout.nextCursorPosition(i)); };
+    const int found = std::clamp(line.xToCursor(x, QTextLine::CursorOnCharacter), from, to);
+    const int after = next(found);
+    if ((found == from || line.cursorToX(found) <= x) && (after == to || line.cursorToX(after) >= x))
+        return {found, after};
+    // The first position whose place lies beyond x.
+    int lo = from, hi = to + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (line.cursorToX(mid) > x)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const int before = std::max(from, lo - 1);
+    return {before, next(before)};
+}
+
 // Narrows the characters [from, to) of a line to those whose glyphs can
 // reach into `shown` (the layout's coordinates, the painter's user space):
 // farther off than ten times the largest font's size (any glyph's ink) and
@@ -314,8 +341,7 @@ void narrowToShown(const Paragraph& p, const QTextLine& line, const QRectF& show
     for (const auto& s : p.spans)
         reach = std::max(reach, 10 * s.attrs->font.pointSize() +
                                     outlineForStrokePercent(s.attrs->strokeWidth, s.attrs->font.pointSize()));
-    // In the layout's coordinates, as xToCursor takes them (it measures from
-    // the line's start itself).
+    // In the layout's coordinates, as cursorToX gives them.
     const double left = shown.left() - reach, right = shown.right() + reach;
     if (left <= line.x() && right >= line.x() + line.naturalTextWidth()) return;
     for (int i = from; i < to; ++i) {
@@ -332,8 +358,9 @@ void narrowToShown(const Paragraph& p, const QTextLine& line, const QRectF& show
             break;
         }
     }
-    from = std::max(from, line.xToCursor(left, QTextLine::CursorBetweenCharacters));
-    to = std::min(to, line.xToCursor(right, QTextLine::CursorBetweenCharacters));
+    const int first = boundariesAround(*p.layout, line, left, from, to).first;
+    to = boundariesAround(*p.layout, line, right, first, to).second;
+    from = first;
 }
 
 // The first line whose bottom lies below `maxBottom` (top-down) ends the

@@ -460,14 +460,25 @@ TEST(Text, AnOutlinePaintedWithinAStripIsTheWholeOutlineThere) {
     }
 }
 
-// A line placed far into a wide box (centred or to its right) and painted
-// again through a narrow strip (a partial repaint) is there what the whole
-// painting is: strip after strip across it, in a scaled context too. Of a
-// line much longer than a strip only the glyphs near the strip are drawn.
+// A line placed far into a wide box (centred or to its right), or at its
+// left, and painted again through a narrow strip (a partial repaint) is there
+// what the whole painting is: strip after strip across it, in a scaled
+// context too, also for letters carrying marks that have no composed form and
+// for emoji sequences. Of a line much longer than a strip only the glyphs
+// near the strip are drawn.
 TEST(Text, AnAlignedLinePaintedThroughStripsIsTheWholeLine) {
     const std::string title = "闹钟提醒 Alarm reminder: 下班了";
     std::string longLine;
     for (int i = 0; i < 6; ++i) longLine += title + " ";
+    // Marks with no composed form: Yoruba tones over dotted vowels, and
+    // letters under stacks of marks.
+    std::string yoruba;
+    for (int i = 0; i < 3; ++i) yoruba += "Ẹ̀kọ́ ni ìmọ̀lẹ̀ ayé, ọmọ mi, ṣé o ti jẹun? ";
+    std::string stacked;
+    for (int i = 0; i < 20; ++i) stacked += "a\u0308\u0323 o\u0301\u0331\u0330 e\u0302\u0323\u0300 ";
+    // Emoji sequences: a family joined into one, a flag, a skin tone.
+    std::string emoji;
+    for (int i = 0; i < 7; ++i) emoji += "👨‍👩‍👧‍👦 🇨🇳 👍🏽 office ";
     const struct {
         const char* what;
         TextAlignment alignment;
@@ -479,6 +490,13 @@ TEST(Text, AnAlignedLinePaintedThroughStripsIsTheWholeLine) {
         {"a title right-aligned in 900 points", TextAlignment::Right, title, 900, false},
         {"a long line centred in 3000 points", TextAlignment::Center, longLine, 3000, true},
         {"a long line right-aligned in 3000 points", TextAlignment::Right, longLine, 3000, true},
+        {"Yoruba to the left of 1300 points", TextAlignment::Left, yoruba, 1300, true},
+        {"Yoruba centred in 1300 points", TextAlignment::Center, yoruba, 1300, true},
+        {"Yoruba right-aligned in 1300 points", TextAlignment::Right, yoruba, 1300, true},
+        {"stacked marks to the left of 1200 points", TextAlignment::Left, stacked, 1200, true},
+        {"stacked marks centred in 1200 points", TextAlignment::Center, stacked, 1200, true},
+        {"stacked marks right-aligned in 1200 points", TextAlignment::Right, stacked, 1200, true},
+        {"emoji sequences centred in 1300 points", TextAlignment::Center, emoji, 1300, true},
     };
     for (const auto& c : cases) {
         for (double scale : {1.0, 2.0}) {
@@ -500,23 +518,31 @@ TEST(Text, AnAlignedLinePaintedThroughStripsIsTheWholeLine) {
             const std::uint64_t before = textGlyphsDrawnCount();
             const Image whole = paint(std::nullopt);
             const std::uint64_t all = textGlyphsDrawnCount() - before;
-            const double start = c.alignment == TextAlignment::Center ? (boxWidth - textWidth) / 2 : boxWidth - textWidth;
-            ASSERT_GT(start, 10 * 16) << "the line starts more than ten font sizes in";
-            int ink = 0, differing = 0;
+            const double start = c.alignment == TextAlignment::Center ? (boxWidth - textWidth) / 2
+                                 : c.alignment == TextAlignment::Right ? boxWidth - textWidth
+                                                                       : 0;
+            if (c.alignment != TextAlignment::Left) {
+                ASSERT_GT(start, 10 * 16) << "the line starts more than ten font sizes in";
+            }
+            int ink = 0;
+            std::string differing;  // the strips that differ, and by how many pixels
             std::uint64_t mostDrawn = 0;
-            for (double x = std::floor(start) - 20; x < std::min(boxWidth, start + textWidth + 20); x += 20) {
+            const double end = std::min(boxWidth, start + textWidth + 20);
+            for (double x = std::max(0.0, std::floor(start) - 20); x < end; x += 10) {
                 const std::uint64_t was = textGlyphsDrawnCount();
                 const Image part = paint(Rect{x, 0, 20, 40});
                 mostDrawn = std::max(mostDrawn, textGlyphsDrawnCount() - was);
+                int different = 0;
                 for (int py = 0; py < whole.pixelHeight(); ++py)
                     for (int px = int(std::max(0.0, x * scale)); px < int(std::min(boxWidth, x + 20) * scale); ++px) {
                         const Color w = whole.pixelColor(px, py), p = part.pixelColor(px, py);
                         if (w.g > 0.5) ++ink;
-                        if (std::abs(w.r - p.r) + std::abs(w.g - p.g) + std::abs(w.b - p.b) > 0.02) ++differing;
+                        if (std::abs(w.r - p.r) + std::abs(w.g - p.g) + std::abs(w.b - p.b) > 0.02) ++different;
                     }
+                if (different) differing += " at " + std::to_string(int(x)) + ": " + std::to_string(different);
             }
             EXPECT_GT(ink, 200 * scale * scale) << "the line's pixels";
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(differing, "");
             if (c.narrowed)
                 EXPECT_LT(mostDrawn, all / 2);
             else
