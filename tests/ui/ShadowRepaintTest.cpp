@@ -18,6 +18,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <string>
+#include <utility>
+
 using namespace platform;
 
 namespace {
@@ -194,57 +197,71 @@ namespace {
 // A bold 16-point title centred across the view's width.
 class CentredTitle : public View {
 public:
-    using View::View;
+    CentredTitle(Rect frame, std::string text) : View(frame), text_(std::move(text)) {}
     void draw(DrawContext& ctx) override {
         TextAttributes a(Font::boldSystem(16), Color(1, 1, 1));
         ParagraphStyle style;
         style.alignment = TextAlignment::Center;
         a.paragraphStyle = style;
-        AttributedString("闹钟提醒 Alarm reminder: 下班了", a).draw(ctx, Rect{0, 8, bounds().width(), 24});
+        AttributedString(text_, a).draw(ctx, Rect{0, 8, bounds().width(), 24});
     }
+
+private:
+    std::string text_;
 };
 
 }  // namespace
 
 // A repaint of a strip over a title centred in a wide window (a neighbour
-// over it changing) shows there what the whole window showed.
+// over it changing) shows there what the whole window showed: also where the
+// title's letters carry marks that have no composed form.
 TEST(TextOnScreen, ARepaintOfAStripOverACentredTitleKeepsItsGlyphs) {
-    Application::shared().resetForTesting();
-    Window window{{100, 100, 900, 40}, WINDOW_STYLE_BORDERLESS};
-    window.setBackgroundColor(Color::black());
-    window.contentView()->setBackgroundColor(Color::black());
-    window.contentView()->addSubview(std::make_shared<CentredTitle>(Rect{0, 0, 900, 40}));
-    window.orderFrontRegardless();
-    uitest::processEvents();
-    auto grab = [&] { return QGuiApplication::primaryScreen()->grabWindow(window.qtWidget()->winId()).toImage(); };
-    const QImage before = grab();
-    // The title's first and last white columns.
-    int first = -1, last = -1;
-    for (int x = 0; x < 900; ++x)
-        for (int y = 0; y < 40; ++y)
-            if (before.pixelColor(x, y).green() > 200) {
-                if (first < 0) first = x;
-                last = x;
-                break;
-            }
-    ASSERT_GT(first, 10 * 16) << "the title starts more than ten font sizes in";
-    int ink = 0, changed = 0;
-    for (int x = first - 10; x <= last; x += 20) {
-        auto neighbour = std::make_shared<View>(Rect{double(x), 0, 20, 40});
-        window.contentView()->addSubview(neighbour);
+    std::string yoruba;
+    for (int i = 0; i < 3; ++i) yoruba += "Ẹ̀kọ́ ni ìmọ̀lẹ̀ ayé, ọmọ mi, ṣé o ti jẹun? ";
+    const struct {
+        std::string title;
+        int width;
+    } cases[] = {{"闹钟提醒 Alarm reminder: 下班了", 900}, {yoruba, 1300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const int width = c.width;
+        Application::shared().resetForTesting();
+        Window window{{100, 100, double(width), 40}, WINDOW_STYLE_BORDERLESS};
+        window.setBackgroundColor(Color::black());
+        window.contentView()->setBackgroundColor(Color::black());
+        window.contentView()->addSubview(std::make_shared<CentredTitle>(Rect{0, 0, double(width), 40}, c.title));
+        window.orderFrontRegardless();
         uitest::processEvents();
-        neighbour->setNeedsDisplay();
-        uitest::processEvents();
-        const QImage after = grab();
-        for (int y = 0; y < 40; ++y)
-            for (int px = x; px < x + 20; ++px) {
-                if (before.pixelColor(px, y).green() > 200) ++ink;
-                if (before.pixelColor(px, y) != after.pixelColor(px, y)) ++changed;
-            }
-        neighbour->removeFromSuperview();
-        uitest::processEvents();
+        auto grab = [&] { return QGuiApplication::primaryScreen()->grabWindow(window.qtWidget()->winId()).toImage(); };
+        const QImage before = grab();
+        // The title's first and last white columns.
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < 40; ++y)
+                if (before.pixelColor(x, y).green() > 200) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        ASSERT_GT(first, 10 * 16) << "the title starts more than ten font sizes in";
+        int ink = 0, changed = 0;
+        for (int x = first - 10; x <= last; x += 10) {
+            auto neighbour = std::make_shared<View>(Rect{double(x), 0, 20, 40});
+            window.contentView()->addSubview(neighbour);
+            uitest::processEvents();
+            neighbour->setNeedsDisplay();
+            uitest::processEvents();
+            const QImage after = grab();
+            for (int y = 0; y < 40; ++y)
+                for (int px = x; px < x + 20; ++px) {
+                    if (before.pixelColor(px, y).green() > 200) ++ink;
+                    if (before.pixelColor(px, y) != after.pixelColor(px, y)) ++changed;
+                }
+            neighbour->removeFromSuperview();
+            uitest::processEvents();
+        }
+        EXPECT_GT(ink, 200) << "the title's pixels";
+        EXPECT_EQ(changed, 0);
+        window.close();
     }
-    EXPECT_GT(ink, 200) << "the title's pixels";
-    EXPECT_EQ(changed, 0);
-    window.close();
 }
