@@ -538,7 +538,6 @@ WriteOutcome writeFile(const std::string& path, const std::string& data, Links l
         keepMode = (target->st.st_mode & 07777) | S_IRUSR | S_IWUSR;
     const bool keepWanted = keep && keepMode && keep->wanted;
     auto keepBytes = [&](bool secondName) {
-        if (!keep->wanted()) return true;
         outcome.kept = keepBytesAt(dir, name, keep->keepPath, keep->copyLimit, secondName);
         outcome.keepFailed = !outcome.kept;
         return bool(outcome.kept);
@@ -550,8 +549,11 @@ WriteOutcome writeFile(const std::string& path, const std::string& data, Links l
         // A folder that takes no new file (read-only for this user) with a
         // file in it that may be written: rewritten where it stands.
         if ((errno != EACCES && errno != EPERM) || !keepMode) return fail();
+        // Whether its bytes are to be kept is asked of the file as it was
+        // found: the rewrite makes it one its owner can read.
         return rewriteInPlace(dir, name, data, outcome,
-                              keepWanted ? std::function<bool(bool)>(keepBytes) : std::function<bool(bool)>());
+                              keepWanted && keep->wanted() ? std::function<bool(bool)>(keepBytes)
+                                                           : std::function<bool(bool)>());
     }
     bool ok = writeAll(out.get(), data);
     if (ok && keepMode) ok = ::fchmod(out.get(), *keepMode) == 0;
@@ -559,7 +561,7 @@ WriteOutcome writeFile(const std::string& path, const std::string& data, Links l
     if (ok) ok = ::fsync(out.get()) == 0;
     if (::close(out.release()) != 0 && ok) ok = false;
     // The replaced bytes are kept only now that nothing but the rename is left.
-    if (ok && keepWanted) ok = keepBytes(true);
+    if (ok && keepWanted && keep->wanted()) ok = keepBytes(true);
     if (ok) ok = ::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0;
     if (!ok) {
         dropKept(outcome);

@@ -56,8 +56,10 @@ bool writeAtomic(const std::string& path, const std::string& data, Links links =
 
 // writeAtomic(path, data) that first keeps the bytes of the file it replaces,
 // when `wanted` says so (asked once the new bytes are ready, just before they
-// replace the file): by keepBytesOf(path, keepPath, copyLimit), and as a copy
-// where the file is rewritten in place (a second name would make it refuse).
+// replace the file; where it is rewritten in place, before anything of it
+// changes, its mode included): by keepBytesOf(path, keepPath, copyLimit), and
+// as a copy where the file is rewritten in place (a second name would make it
+// refuse).
 // Where they cannot be kept, nothing is replaced. Where the replacement then
 // fails, a second name made for them is taken away again, so that no other
 // name stays the same file as `path`; a copy stays only where the file may

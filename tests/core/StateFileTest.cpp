@@ -863,6 +863,89 @@ TEST(StateFileRejectedCopy, AStateFileRewrittenInPlaceKeepsACopy) {
     ::chmod(folder.c_str(), 0755);
 }
 
+// A state file its owner may not read, in a folder that takes no new file,
+// is judged as it was found, before the save changes its mode: its bytes are
+// kept before it is rewritten in place, in the work folder, where the state
+// file is a link into a read-only folder elsewhere. Where they cannot be kept
+// (the work folder itself is read-only), or the file may not be written at
+// all, it stays exactly as it was, bytes and mode, and one line a run says so.
+TEST(StateFileRejectedCopy, AnUnreadableFileSavedInPlaceIsKeptFirstOrLeftAsItWas) {
+    const std::string own = R"({"enabled":true,"restartIntervalDays":30,"restartHour":3,"restartMinute":30,)"
+                            R"("accentColorHex":"#FF9500","displaySleepMinutes":-1,)"
+                            R"("alarmMessage":"my own reminder text"})";
+    const std::string damaged = own.substr(0, own.size() / 2);
+    const struct {
+        const char* what;
+        bool throughLink;  // a link into a read-only folder elsewhere; else the work folder is read-only
+        const std::string& text;
+        mode_t mode;
+        bool saved;  // its bytes kept and the file rewritten; else left as it was
+    } cases[] = {
+        {"valid, 0200, in the work folder", false, own, 0200, false},
+        {"valid, 000, in the work folder", false, own, 0000, false},
+        {"damaged, 0200, in the work folder", false, damaged, 0200, false},
+        {"valid, 0200, through a link", true, own, 0200, true},
+        {"valid, 000, through a link", true, own, 0000, false},
+        {"damaged, 0200, through a link", true, damaged, 0200, true},
+    };
+    const std::string folder = testenv::tempDir() + "/locked";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetStateNotSavedLog();
+        files::removeAll(core::WORK_DIR());
+        ::chmod(folder.c_str(), 0755);
+        files::removeAll(folder);
+        makeWorkDir();
+        const std::string real = c.throughLink ? folder + "/state.json" : core::STATE_PATH();
+        const std::string readOnly = c.throughLink ? folder : core::WORK_DIR();
+        if (c.throughLink) {
+            ASSERT_TRUE(files::createDirectories(folder));
+            ASSERT_EQ(::symlink(real.c_str(), core::STATE_PATH().c_str()), 0);
+        }
+        ASSERT_TRUE(files::writeAtomic(real, c.text));
+        ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+        const ino_t inode = statOf(real).st_ino;
+        ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+        std::vector<std::string> owned{core::WORK_DIR(), core::STATE_PATH(), real};
+        if (c.throughLink) owned.push_back(folder);
+        testing::internal::CaptureStdout();
+        // As a run does: read the file (unreadable: the defaults), flip a
+        // switch, save, save again.
+        EXPECT_TRUE(testenv::asUnprivileged(owned, [] {
+            AppState s;
+            s.reload();
+            s.launchAtLogin = true;
+            s.save();
+            s.alarmVolume = 0.5;
+            s.save();
+            return true;
+        }));
+        const std::string log = testing::internal::GetCapturedStdout();
+        ::chmod(readOnly.c_str(), 0755);
+        EXPECT_EQ(statOf(real).st_ino, inode);
+        if (c.saved) {
+            EXPECT_EQ(log, keptLine());
+            EXPECT_EQ(rejectedCopy(), c.text);
+            EXPECT_EQ(statOf(real).st_mode & 07777, c.mode | 0600);
+            AppState back;
+            back.reload();
+            EXPECT_EQ(back.launchAtLogin, true);
+            EXPECT_EQ(back.alarmVolume, 0.5);
+            EXPECT_EQ(workFolder(),
+                      (std::vector<std::string>{"auto_restart_state.json", "auto_restart_state.json.rejected"}));
+        } else {
+            EXPECT_EQ(log.rfind(core::STATE_NOT_SAVED_LOG_LINE, 0), 0u) << log;
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+            EXPECT_EQ(statOf(real).st_mode & 07777, c.mode);
+            ::chmod(real.c_str(), 0600);
+            EXPECT_EQ(files::read(real), c.text);
+            const std::vector<std::string> alone{"auto_restart_state.json"};
+            EXPECT_EQ(workFolder(), alone);
+        }
+    }
+    ::chmod(folder.c_str(), 0755);
+}
+
 // A save in place that fails part way (a file-size limit, a full disk)
 // leaves the file it did not save exactly as it was: the old bytes are put
 // back, and the next start reads every setting.
