@@ -274,9 +274,8 @@ std::vector<Picture> damagedPictures() {
     return pictures;
 }
 
-}  // namespace
-
-TEST(ImageFiles, DamagedOrCutShortPicturesAreRefused) {
+// Every damaged picture is read as damaged, with no image.
+void expectDamagedPicturesRefused() {
     for (const Picture& c : damagedPictures()) {
         SCOPED_TRACE(c.what);
         const ImageReadResult read = Image::readFile(fileWith(c.bytes), photoLimits());
@@ -285,18 +284,17 @@ TEST(ImageFiles, DamagedOrCutShortPicturesAreRefused) {
     }
 }
 
+}  // namespace
+
+TEST(ImageFiles, DamagedOrCutShortPicturesAreRefused) { expectDamagedPicturesRefused(); }
+
 TEST(ImageFiles, DamagedPicturesAreRefusedWithTheToolkitsLoggingSwitchedOff) {
     // As a user's logging rules (QT_LOGGING_RULES, qtlogging.ini) may have it.
     QLoggingCategory::setFilterRules("qt.*=false");
     struct Restore {
         ~Restore() { QLoggingCategory::setFilterRules(QString()); }
     } restore;
-    for (const Picture& c : damagedPictures()) {
-        SCOPED_TRACE(c.what);
-        const ImageReadResult read = Image::readFile(fileWith(c.bytes), photoLimits());
-        EXPECT_TRUE(read.image.isNull());
-        EXPECT_EQ(read.failure, ImageReadFailure::Damaged);
-    }
+    expectDamagedPicturesRefused();
 }
 
 TEST(ImageFiles, WholePicturesWithHarmlessExtrasAreRead) {
